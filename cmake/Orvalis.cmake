@@ -1,0 +1,53 @@
+# Opciones de compilación comunes y la función que declara una prueba.
+
+add_compile_options(-Wall -Wextra)
+if(ORVALIS_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(ORVALIS_SANITIZERS)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(ORVALIS_SUPRESIONES ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+set(ORVALIS_ENTORNO_SANITIZERS
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+    "LSAN_OPTIONS=suppressions=${ORVALIS_SUPRESIONES}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${ORVALIS_SUPRESIONES}/ubsan.supp")
+
+# orvalis_prueba(NOMBRE FUENTES a.cpp ... BIBLIOTECAS lib ... [GUI] [XVFB] [SERIE] [TIEMPO s])
+#   GUI   : main() con QApplication (plataforma offscreen salvo con XVFB); sin GUI, QCoreApplication.
+#   XVFB  : la prueba corre dentro de un servidor X virtual propio (xvfb-run).
+#   SERIE : la prueba no se ejecuta a la vez que otras (puertos fijos, CUPS, teclado global).
+function(orvalis_prueba nombre)
+  cmake_parse_arguments(P "GUI;XVFB;SERIE" "TIEMPO" "FUENTES;BIBLIOTECAS" ${ARGN})
+  if(P_GUI OR P_XVFB)
+    set(principal ${CMAKE_SOURCE_DIR}/tests/comun/main_gui.cpp)
+    set(qt Qt6::Widgets)
+  else()
+    set(principal ${CMAKE_SOURCE_DIR}/tests/comun/main_core.cpp)
+    set(qt Qt6::Core)
+  endif()
+  add_executable(${nombre} ${P_FUENTES} ${principal})
+  target_include_directories(${nombre} PRIVATE ${CMAKE_SOURCE_DIR}/tests/comun)
+  target_link_libraries(${nombre} PRIVATE ${P_BIBLIOTECAS} ${qt} GTest::gtest GTest::gmock)
+  target_compile_definitions(${nombre} PRIVATE ORVALIS_RAIZ="${CMAKE_SOURCE_DIR}"
+                                               ORVALIS_BINARIOS="${CMAKE_BINARY_DIR}")
+  if(P_XVFB)
+    add_test(NAME ${nombre}
+             COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${nombre}>)
+    set(entorno "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${nombre} COMMAND ${nombre})
+    set(entorno "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT P_TIEMPO)
+    set(P_TIEMPO 300)
+  endif()
+  set_tests_properties(${nombre} PROPERTIES ENVIRONMENT "${entorno};${ORVALIS_ENTORNO_SANITIZERS}"
+                                            TIMEOUT ${P_TIEMPO})
+  if(P_SERIE)
+    set_tests_properties(${nombre} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()

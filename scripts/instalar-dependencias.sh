@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Instala todos los paquetes Debian 12 que necesita Orvalis PC para compilar,
+# ejecutarse y pasar las pruebas. Se puede ejecutar tantas veces como se quiera.
+set -euo pipefail
+
+PAQUETES=(
+  # compilación
+  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev clang-format
+  # interfaz y base de datos (Qt 6 con el controlador QIBASE)
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase libgl-dev
+  # Firebird 3: motor embebido, cliente, cabeceras y utilidades
+  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  # compresión, firma de actualizaciones, impresión, teclado global, diario del sistema
+  zlib1g-dev libsodium-dev libcups2-dev cups cups-client cups-bsd
+  libxcb1-dev libxcb-keysyms1-dev libx11-dev libsystemd-dev
+  # pruebas
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+  fonts-dejavu-core imagemagick
+)
+
+faltan=()
+for p in "${PAQUETES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
+done
+
+if [ ${#faltan[@]} -eq 0 ]; then
+  echo "Dependencias: todo instalado."
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Dependencias: instalando ${faltan[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${faltan[@]}"

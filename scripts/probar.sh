@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Prepara la máquina, compila con AddressSanitizer y UndefinedBehaviorSanitizer y
+# ejecuta todas las pruebas. Es la orden que ejecuta la integración continua.
+set -euo pipefail
+raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$raiz"
+
+bash scripts/instalar-dependencias.sh
+bash scripts/iniciar-servicios-prueba.sh
+
+compilacion=build/pruebas
+cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVALIS_SANITIZERS=ON -DORVALIS_WERROR=ON -DORVALIS_BENCHMARKS=ON
+cmake --build "$compilacion" -j"$(nproc)"
+
+# Fuzzers de los lectores de mensajes, con tiempo acotado.
+if [ -f scripts/fuzz.sh ]; then
+  bash scripts/fuzz.sh
+fi
+
+ctest --test-dir "$compilacion" --output-on-failure -j"$(nproc)"

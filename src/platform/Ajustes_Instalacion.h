@@ -1,0 +1,62 @@
+#pragma once
+// Ajustes de la instalación: el fichero orvalis.ini de la carpeta del programa.
+// Se leen una vez al arrancar; después solo se consultan. Los secretos (contraseña de
+// la base de datos, clave del cifrador) no se escriben nunca en ningún registro.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+inline constexpr const char *_FICHERO_AJUSTES_INSTALACION = "orvalis.ini";
+inline constexpr int _LONGITUD_CLAVE_CIFRADO = 10;
+inline constexpr int _LONGITUD_CLAVE_PUBLICA = 32;
+inline constexpr int _PUERTO_FIREBIRD_POR_DEFECTO = 3050;
+
+struct tipo_ubicacion_base_datos {
+    QString servidor; // vacío: motor embebido sobre el fichero local
+    int puerto = 0;   // 0: el puerto por defecto del servidor
+    QString fichero;  // con motor embebido, ruta absoluta
+    bool embebida() const { return servidor.isEmpty(); }
+};
+
+struct tipo_ajustes_instalacion {
+    QString carpeta_instalacion;
+    std::array<QString, 2> direcciones_servidores{QStringLiteral("servidor1.orvalis.es"),
+                                                  QStringLiteral("servidor2.orvalis.es")};
+    std::array<std::uint8_t, _LONGITUD_CLAVE_CIFRADO> clave_cifrado{0xA7, 0x3C, 0x51, 0xE2, 0x09,
+                                                                    0x9B, 0x64, 0xD8, 0x1F, 0xC5};
+    qint64 tamano_maximo_trama = 64LL * 1024 * 1024;
+    qint64 tamano_maximo_descompresion = 256LL * 1024 * 1024;
+    QString base_datos = QStringLiteral("ORVALIS.FDB");
+    QString usuario_base_datos = QStringLiteral("SYSDBA");
+    QString contrasena_base_datos = QStringLiteral("masterkey");
+    QByteArray clave_publica_actualizaciones; // 32 bytes Ed25519; vacía: no se instala ninguna actualización
+    QString correo_contacto = QStringLiteral("soporte@orvalis.es");
+    QString telefonos_contacto = QStringLiteral("900 000 000");
+    QString web_contacto = QStringLiteral("https://www.orvalis.es");
+
+    tipo_ubicacion_base_datos ubicacion_base_datos() const;
+};
+
+// Los ajustes del proceso; valen los valores por defecto hasta que se cargan.
+extern tipo_ajustes_instalacion vg_ajustes_instalacion;
+
+// La carpeta del fichero del programa en ejecución (sin barra final).
+QString Carpeta_Instalacion();
+
+// Lee `carpeta`/orvalis.ini. Un fichero ausente da los valores por defecto; un valor
+// ilegible da su valor por defecto y un aviso en el registro de diagnóstico.
+tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta);
+
+// Lee los ajustes de `carpeta` y los deja en vg_ajustes_instalacion.
+void Cargar_Ajustes_Instalacion(const QString &carpeta);
+
+// Escribe todos los ajustes en `carpeta`/orvalis.ini (instalación nueva, pruebas).
+bool Guardar_Ajustes_Instalacion(const tipo_ajustes_instalacion &ajustes, const QString &carpeta);
+
+// "ruta" (motor embebido; relativa a la carpeta de instalación), "servidor:ruta" o
+// "servidor/puerto:ruta" (servidor Firebird).
+tipo_ubicacion_base_datos Interpretar_Ubicacion_Base_Datos(const QString &valor,
+                                                           const QString &carpeta_instalacion);
