@@ -1,0 +1,15 @@
+#pragma once
+// Los datos con que el PC se identifica ante el servicio, tal como los da el sistema.
+
+#include <QDateTime>
+#include <QString>
+
+struct tipo_identidad_plataforma {
+    QString nombre_procesador;   // "Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz"
+    QString nombre_producto;     // nombre del producto del sistema (fabricante y modelo del equipo)
+    QString direccion_mac;       // "00-1A-2B-3C-4D-5E"; vacía si no hay adaptador de red real
+    QDateTime fecha_instalacion; // hora local; no válida cuando el sistema no la puede decir
+};
+
+// Consulta el sistema en cada llamada; nunca falla: lo que no se sabe queda vacío.
+tipo_identidad_plataforma Leer_Identidad_Plataforma();
