@@ -9,8 +9,7 @@
 
 tipo_ajustes_instalacion vg_ajustes_instalacion;
 
-namespace
-{
+namespace {
 
 QString Ruta_Ini(const QString &carpeta)
 {
@@ -30,8 +29,7 @@ bool Leer_Hex(const QString &texto, int longitud, QByteArray &bytes)
     return bytes.size() == longitud;
 }
 
-class Lector
-{
+class Lector {
 public:
     explicit Lector(const QString &fichero) : ajustes(fichero, QSettings::IniFormat) {}
 

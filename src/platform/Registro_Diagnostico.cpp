@@ -16,8 +16,7 @@ Q_LOGGING_CATEGORY(log_consola, "orvalis.consola")
 Q_LOGGING_CATEGORY(log_actualizaciones, "orvalis.actualizaciones")
 Q_LOGGING_CATEGORY(log_herramientas, "orvalis.herramientas")
 
-namespace
-{
+namespace {
 
 QByteArray identificador_programa = "orvalis";
 

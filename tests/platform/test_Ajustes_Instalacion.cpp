@@ -2,11 +2,18 @@
 #include "Qt_en_Pruebas.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace
+namespace {
+
+QStringList lineas_capturadas;
+
+void Capturar(QtMsgType, const QMessageLogContext &, const QString &mensaje)
 {
+    lineas_capturadas << mensaje;
+}
 
 void Escribir_Ini(const QTemporaryDir &carpeta, const QByteArray &contenido)
 {
@@ -69,6 +76,27 @@ TEST(Ajustes_Instalacion, GuardarYLeerDevuelveLoMismo)
     EXPECT_EQ(leidos.clave_cifrado, ajustes.clave_cifrado);
     EXPECT_EQ(leidos.clave_publica_actualizaciones, ajustes.clave_publica_actualizaciones);
     EXPECT_EQ(leidos.base_datos, ajustes.base_datos);
+}
+
+TEST(Ajustes_Instalacion, AvisaDeLoIlegibleSinMostrarSecretos)
+{
+    QTemporaryDir carpeta;
+    Escribir_Ini(carpeta, "[cifrado]\n"
+                          "clave=secreto-del-cifrador\n"
+                          "[base_de_datos]\n"
+                          "contrasena=contrasena-muy-secreta\n");
+    lineas_capturadas.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(Capturar);
+    Cargar_Ajustes_Instalacion(carpeta.path());
+    qInstallMessageHandler(anterior);
+
+    EXPECT_EQ(vg_ajustes_instalacion.clave_cifrado, tipo_ajustes_instalacion().clave_cifrado);
+    EXPECT_EQ(vg_ajustes_instalacion.contrasena_base_datos, QStringLiteral("contrasena-muy-secreta"));
+    const QString todo = lineas_capturadas.join(QLatin1Char('\n'));
+    EXPECT_TRUE(todo.contains(QStringLiteral("cifrado/clave"))) << todo.toStdString();
+    EXPECT_FALSE(todo.contains(QStringLiteral("secreto-del-cifrador"))) << todo.toStdString();
+    EXPECT_FALSE(todo.contains(QStringLiteral("contrasena-muy-secreta"))) << todo.toStdString();
+    vg_ajustes_instalacion = tipo_ajustes_instalacion();
 }
 
 struct Caso_Ubicacion {
