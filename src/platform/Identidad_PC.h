@@ -13,3 +13,6 @@ struct tipo_identidad_plataforma {
 
 // Consulta el sistema en cada llamada; nunca falla: lo que no se sabe queda vacío.
 tipo_identidad_plataforma Leer_Identidad_Plataforma();
+
+// Lo mismo leyendo /proc, /sys, /etc y /var bajo `raiz` (un árbol de pruebas, un sistema montado).
+tipo_identidad_plataforma Leer_Identidad_Plataforma(const QString &raiz);
