@@ -15,7 +15,7 @@ PAQUETES=(
   libxcb1-dev libxcb-keysyms1-dev libx11-dev libsystemd-dev
   # pruebas
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-  fonts-dejavu-core imagemagick
+  fonts-dejavu-core imagemagick desktop-file-utils
 )
 
 faltan=()
