@@ -1,0 +1,102 @@
+#pragma once
+// Módulo de base de datos: abre la base al arrancar y ofrece una operación por cada
+// pregunta que el programa hace a una tabla. Solo se usa desde el hilo principal.
+
+#include "Gestion_de_Bases_de_Datos.h"
+#include "tipos_BD_alertas.h"
+
+#include "Ajustes_Instalacion.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TF_Configuracion;
+
+// Logotipos que muestran las ventanas: logo[1] es LOGO01 y logo[2] LOGO02 (vacíos si faltan).
+struct tipo_configuracion_alertas {
+    std::array<QImage, 3> logo;
+};
+extern tipo_configuracion_alertas vg_configuracion_alertas;
+
+class TF_Consultas_BD
+{
+public:
+    explicit TF_Consultas_BD(const QString &nombre_conexion = QStringLiteral("orvalis"));
+    ~TF_Consultas_BD();
+    TF_Consultas_BD(const TF_Consultas_BD &) = delete;
+    TF_Consultas_BD &operator=(const TF_Consultas_BD &) = delete;
+
+    // Arranque: descriptores, apertura, longitudes de texto, configuración, logotipos y
+    // comprobación de la versión del esquema. Si la base no se puede abrir o usar, false y
+    // `error` con un texto para el usuario que nombra el fichero y el motivo.
+    bool FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Configuracion &configuracion, QString &error);
+
+    // La conexión, para las ventanas que hacen consultas propias sobre ella.
+    tipo_conexion_bd &Conexion() { return UC_Alertas; }
+
+    // Configuraciones
+    tipo_configuraciones Consulta_T_Configuraciones(std::int32_t id_configuracion);
+    tipo_configuraciones Consulta_T_Configuraciones(const QString &denominacion);
+    bool Insertar_T_Configuraciones(tipo_configuraciones &configuracion, bool hacer_commit);
+    bool Eliminar_T_Configuraciones(std::int32_t id_configuracion, bool hacer_commit);
+
+    // Imagenes_alertas
+    tipo_imagenes_alertas Consulta_T_Imagenes_Alertas(std::int32_t id_imagen_alertas);
+    tipo_imagenes_alertas Consulta_T_Imagenes_Alertas(const QString &nombre);
+    bool Insertar_T_Imagenes_Alertas(tipo_imagenes_alertas &imagen_alertas, bool hacer_commit);
+
+    // AL_Moviles_a_Llamar
+    tipo_al_moviles_a_llamar Consulta_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar);
+    tipo_al_moviles_a_llamar Consulta_T_AL_Moviles_a_Llamar(const QString &numero_movil);
+    bool Insertar_T_AL_Moviles_a_Llamar(tipo_al_moviles_a_llamar &movil_a_llamar, bool hacer_commit);
+    bool Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar, bool hacer_commit);
+    bool Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit);
+
+    // AL_Alertas
+    tipo_al_alertas Consulta_T_AL_Alertas(std::int32_t id_alerta);
+    // Mayor id_alerta + 1; 1 con la tabla vacía.
+    std::int32_t Consulta_Nuevo_Id_Alertas_Enviadas();
+    bool Insertar_T_AL_Alertas(tipo_al_alertas &alerta, bool hacer_commit);
+    bool Eliminar_T_AL_Alertas(bool hacer_commit);
+
+    // AL_LDAlertas
+    tipo_al_ldalertas Consulta_T_AL_LDAlertas(std::int32_t id_alerta, const QString &numero_movil);
+    bool Insertar_T_AL_LDAlertas(tipo_al_ldalertas &ldalerta, bool hacer_commit);
+    bool Eliminar_T_AL_LDAlertas(bool hacer_commit);
+
+    // Una alerta nueva (clave 0) y sus filas de entrega en una sola transacción: o quedan
+    // todas o ninguna. Las claves nuevas quedan en los registros; si falla, vuelven a 0.
+    bool Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas);
+
+    // AL_Versiones
+    tipo_al_versiones Consulta_T_AL_Versiones(std::int32_t id_version);
+    // La de mayor fecha_hora_U y, a igualdad, mayor id_version.
+    tipo_al_versiones Consulta_T_AL_Versiones_Ultima();
+    bool Insertar_T_AL_Versiones(tipo_al_versiones &al_version, bool hacer_commit);
+
+    // AL_Anuncios
+    tipo_al_anuncios Consulta_T_AL_Anuncios(std::int32_t id_anuncio);
+    tipo_al_anuncios Consulta_T_AL_Anuncios_Ultimo_Anuncio(std::int16_t tipo);
+    // El anuncio de ese tipo que toca mostrar ahora (el tipo 0 limitado por sus fechas).
+    tipo_al_anuncios Consulta_T_AL_Anuncios_Anuncio(std::int16_t tipo);
+    bool Insertar_T_AL_Anuncios(tipo_al_anuncios &anuncio, bool hacer_commit);
+
+    // Generadores: el siguiente valor que dé será nuevo_valor + 1.
+    bool Actualizar_Generador(std::int16_t id_tabla, std::int64_t nuevo_valor, bool hacer_commit);
+
+private:
+    template <class R> R Por_Clave(std::int32_t clave);
+    template <class R> R Primera_Fila(const QString &sql, const QVariantList &valores);
+    bool Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit);
+    bool Borrar_Todo(std::int16_t tabla, bool hacer_commit);
+    void Cargar_Logotipos();
+
+    tipo_conexion_bd UC_Alertas;
+    tipo_consulta_bd Q_Consulta;
+};
+
+extern TF_Consultas_BD *F_Consultas_BD;

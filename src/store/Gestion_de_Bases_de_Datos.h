@@ -1,0 +1,151 @@
+#pragma once
+// Capa genérica de registros: lee, escribe y borra filas de cualquier tabla guiada solo por
+// su descriptor, comprueba la suma de cada fila al leerla y reintenta las sentencias que
+// fallan. Los valores van siempre como parámetros de la sentencia.
+
+#include "Datos_Tablas.h"
+#include "tipos_BD_alertas.h"
+
+#include "Ajustes_Instalacion.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <optional>
+
+// Espera entre dos intentos de una sentencia y tiempo tras el que se abandona.
+inline constexpr int _ESPERA_REINTENTO_BD_MS = 100;
+inline constexpr int _LIMITE_REINTENTOS_BD_MS = 5000;
+
+// Conexión QIBASE con la base de datos y su transacción explícita (sin confirmación
+// automática): la transacción empieza sola antes de la primera sentencia y termina con
+// Commit o Rollback. Todas las consultas de la conexión comparten esa transacción.
+class tipo_conexion_bd
+{
+public:
+    explicit tipo_conexion_bd(const QString &nombre_conexion);
+    ~tipo_conexion_bd();
+    tipo_conexion_bd(const tipo_conexion_bd &) = delete;
+    tipo_conexion_bd &operator=(const tipo_conexion_bd &) = delete;
+
+    // Motor embebido sobre el fichero, o servidor cuando la ubicación lo nombra. Si falla,
+    // `error` dice el fichero y el motivo que da el motor.
+    bool Abrir(const tipo_ubicacion_base_datos &ubicacion, const QString &usuario, const QString &contraseña,
+               QString &error);
+    void Cerrar();
+    bool Abierta() const;
+    QSqlDatabase Base() const;
+    QString Nombre_Fichero() const { return fichero; }
+
+    bool Iniciar_Transaccion();
+    bool Transaccion_Activa() const { return transaccion_activa; }
+    // Confirma la transacción activa; si no se puede, la deshace y devuelve false.
+    bool Commit();
+    void Rollback();
+
+private:
+    QString nombre_conexion;
+    QString fichero;
+    bool transaccion_activa = false;
+};
+
+// Una consulta sobre la conexión (su transacción es la de la conexión).
+struct tipo_consulta_bd {
+    explicit tipo_consulta_bd(tipo_conexion_bd &conexion_bd);
+    tipo_conexion_bd &conexion;
+    QSqlQuery consulta;
+};
+
+// Espera `espera` ms; true (abandonar) cuando desde `desde` ha pasado el límite de reintentos.
+bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde);
+
+// Prepara y ejecuta la sentencia con sus valores, reintentándola cada 100 ms hasta el
+// límite. Al abandonar lo deja en el registro de diagnóstico y devuelve false.
+bool Ejecutar_Sentencia(tipo_consulta_bd &consulta, const QString &sql, const QVariantList &valores = {});
+
+// Texto que cubre la suma de la fila (sin la columna crc). Los textos de columnas de
+// longitud conocida cuentan como se guardan: cortados a esa longitud.
+QString Cadena_Campos_Para_CRC(const tipo_tablas &tabla, const tipo_campos_registro &campos);
+
+// Lee del catálogo la longitud en caracteres de cada columna VARCHAR de las tablas. Sin
+// reintentos: el error vuelve en `error`.
+bool Cargar_Longitud_Campos_Texto(tipo_consulta_bd &consulta, QString &error);
+
+void Valores_a_0(const tipo_tablas &tabla, const tipo_campos_registro &campos);
+
+// Llena el registro con la fila en que está la consulta y lo vacía si no pasa la suma.
+// Devuelve si la fila es válida.
+bool Cargar_Valores_en_Registro(const tipo_tablas &tabla, const tipo_campos_registro &campos,
+                                const QSqlQuery &consulta, const QString &cadena_a_añadir_a_campos,
+                                bool renombrando);
+
+// "T<n>C<j><añadido>" por columna, para leer dos tablas de una consulta con JOIN.
+QString Crear_Cadena_Campos_para_Consulta_Renombrando(std::int16_t tabla, const QString &cadena_a_añadir_a_tabla,
+                                                      const QString &cadena_a_añadir_a_campos);
+
+// Ejecuta la consulta y lee su primera fila en el registro; sin fila, o si la sentencia
+// no se pudo ejecutar, el registro queda vacío con clave -1. Devuelve si hay fila válida.
+bool Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &consulta,
+                       const QString &sql, const QVariantList &valores = {});
+
+bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const tipo_campos_registro &campos,
+                      tipo_consulta_bd &consulta);
+
+// UPDATE OR INSERT ... MATCHING (clave). Con clave 0 y generador, la clave nueva queda en
+// el registro; la suma calculada también. `cadena_SQL` recibe la sentencia enviada.
+bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &consulta,
+              bool hacer_commit, QString *cadena_SQL = nullptr);
+
+bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta, bool hacer_commit);
+
+// El generador de la tabla avanzado `numero_de_ids`; 0 si la primera columna no es entera;
+// sin valor si la sentencia no se pudo ejecutar.
+std::optional<std::int64_t> Consulta_Id_Tabla(const tipo_tablas &tabla, std::int64_t numero_de_ids,
+                                              tipo_consulta_bd &consulta, bool hacer_commit);
+
+// Formas con número de tabla y registro de fila.
+
+template <class R> QString Cadena_Campos_Para_CRC(std::int16_t tabla, R &registro)
+{
+    return Cadena_Campos_Para_CRC(_TABLAS[tabla], Campos_Registro(registro));
+}
+
+template <class R> void Valores_a_0(std::int16_t tabla, R &registro)
+{
+    Valores_a_0(_TABLAS[tabla], Campos_Registro(registro));
+}
+
+template <class R>
+bool Cargar_Valores_en_Registro(std::int16_t tabla, R &registro, const QSqlQuery &consulta,
+                                const QString &cadena_a_añadir_a_campos, bool renombrando)
+{
+    return Cargar_Valores_en_Registro(_TABLAS[tabla], Campos_Registro(registro), consulta, cadena_a_añadir_a_campos,
+                                      renombrando);
+}
+
+template <class R> bool Consulta_Valores(std::int16_t tabla, const tipo_clave &clave, R &registro, tipo_consulta_bd &consulta)
+{
+    return Consulta_Valores(_TABLAS[tabla], clave, Campos_Registro(registro), consulta);
+}
+
+template <class R>
+bool Insertar(std::int16_t tabla, R &registro, tipo_consulta_bd &consulta, bool hacer_commit,
+              QString *cadena_SQL = nullptr)
+{
+    return Insertar(_TABLAS[tabla], Campos_Registro(registro), consulta, hacer_commit, cadena_SQL);
+}
+
+inline bool Eliminar(std::int16_t tabla, const tipo_clave &clave, tipo_consulta_bd &consulta, bool hacer_commit)
+{
+    return Eliminar(_TABLAS[tabla], clave, consulta, hacer_commit);
+}
+
+inline std::optional<std::int64_t> Consulta_Id_Tabla(std::int16_t tabla, std::int64_t numero_de_ids,
+                                                     tipo_consulta_bd &consulta, bool hacer_commit)
+{
+    return Consulta_Id_Tabla(_TABLAS[tabla], numero_de_ids, consulta, hacer_commit);
+}
