@@ -1,0 +1,100 @@
+#pragma once
+// Base de los trabajadores que conversan con un servidor del servicio en un hilo propio.
+//
+// Uso por el dueño (una ventana, en su hilo): crea el trabajador sobre un registro de
+// intercambio que él conserva, lo arranca con start(), mira isFinished() en su temporizador,
+// lee el registro cuando ha terminado y lo libera. Para cerrar antes: Terminate() y wait().
+// El trabajador entrega cada línea de registro y cada procedimiento de hilo principal al
+// hilo del dueño y espera a que se hayan hecho; mientras se le ha pedido terminar, las
+// líneas se descartan y los procedimientos se saltan, de modo que un dueño parado en wait()
+// no se queda bloqueado.
+
+#include "Intercambio_de_Tramas.h"
+#include "NXA_Servidores_de_Alerta.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+enum class tipo_color_led { Verde_Lima, Rojo };
+
+// El registro visible de una ventana. Vive en el hilo del dueño; sus métodos se llaman allí.
+// Registro y lámpara deben vivir al menos tanto como el trabajador que los nombra.
+class tipo_memo_info : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool Visible() const = 0;
+    virtual void Añadir_Linea(const QString &linea) = 0;
+};
+
+// La lámpara de estado de la conexión. Vive en el hilo del dueño; Colorear se llama allí.
+class tipo_shape_led : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void Colorear(tipo_color_led color) = 0;
+};
+
+// Tiempo máximo para conectar con cada dirección (resolución del nombre incluida).
+inline constexpr int _TIEMPO_MAXIMO_CONEXION = 5000;
+
+// "dd/mm/yyyy hh:nn:ss" con los separadores de fecha y hora de `formatos`.
+QString Formatear_Fecha_Hora_Regional(const QDateTime &momento, const QLocale &formatos);
+
+class tipo_hilo_servidor : public QThread {
+    Q_OBJECT
+public:
+    enum class tipo_hora_registro { UTC, Local };
+
+    // Pide terminar y espera al hilo.
+    ~tipo_hilo_servidor() override;
+
+    // Pide al trabajador que termine cuanto antes.
+    void Terminate() { requestInterruption(); }
+
+protected:
+    tipo_hilo_servidor(tipo_memo_info *memo, tipo_shape_led *led, tipo_hora_registro hora, QObject *padre);
+
+    // La conversación; se ejecuta en el hilo del trabajador.
+    virtual void Execute() = 0;
+
+    bool Terminated() const { return isInterruptionRequested(); }
+    tipo_peticion_terminar Peticion_Terminar() const;
+
+    // Una línea al registro visible del dueño ("dd/mm/yyyy hh:nn:ss=> texto"); espera a que
+    // esté puesta. Nada si no hay registro, si está oculto o si se ha pedido terminar.
+    void Añadir_a_Memo(const QString &texto);
+
+    // Color de la lámpara, sin esperar; nada si no hay lámpara.
+    void Colorear_Led(tipo_color_led color);
+
+    // Ejecuta `procedimiento` en el hilo del dueño y espera a que acabe. false (sin
+    // ejecutarlo) si se ha pedido terminar antes de que empiece.
+    bool Ejecutar_en_Hilo_Principal(const std::function<void()> &procedimiento);
+
+    // Prueba las dos direcciones en orden con el puerto del servicio; registra cada intento,
+    // colorea la lámpara de verde lima al conectar. true si hay conexión en IdTCP_Cliente.
+    bool Conectar(const tipo_direcciones_servidor &direcciones, quint16 puerto);
+
+    // Cierra y libera la conexión (al acabar la conversación).
+    void Cerrar_Conexion();
+
+    std::unique_ptr<QTcpSocket> IdTCP_Cliente;
+    const QLocale formatos_sistema;
+
+private:
+    void run() final;
+    bool Entregar(QObject *contexto, std::function<void()> procedimiento);
+    bool Conectar_Direccion(const QString &host, quint16 puerto);
+
+    tipo_memo_info *const memo;
+    tipo_shape_led *const led;
+    const tipo_hora_registro hora_registro;
+};
