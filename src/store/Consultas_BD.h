@@ -22,8 +22,7 @@ struct tipo_configuracion_alertas {
 };
 extern tipo_configuracion_alertas vg_configuracion_alertas;
 
-class TF_Consultas_BD
-{
+class TF_Consultas_BD {
 public:
     explicit TF_Consultas_BD(const QString &nombre_conexion = QStringLiteral("orvalis"));
     ~TF_Consultas_BD();
@@ -70,7 +69,8 @@ public:
 
     // Una alerta nueva (clave 0) y sus filas de entrega en una sola transacción: o quedan
     // todas o ninguna. Las claves nuevas quedan en los registros; si falla, vuelven a 0.
-    bool Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas);
+    bool Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
+                                             std::vector<tipo_al_ldalertas> &ldalertas);
 
     // AL_Versiones
     tipo_al_versiones Consulta_T_AL_Versiones(std::int32_t id_version);

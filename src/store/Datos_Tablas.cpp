@@ -2,8 +2,7 @@
 
 std::array<tipo_tablas, _NUMERO_TABLAS + 1> _TABLAS;
 
-namespace
-{
+namespace {
 
 tipo_tablas &Tabla(std::int16_t numero, const char *nombre, const char *generador)
 {

@@ -10,8 +10,8 @@
 
 struct tipo_campos {
     QString nombre;
-    std::uint8_t tipo = 0;   // _CAMPO_STRING.._CAMPO_JPEG
-    QString mascara;         // formato de un real escrito como texto; vacío en todas las tablas
+    std::uint8_t tipo = 0;  // _CAMPO_STRING.._CAMPO_JPEG
+    QString mascara;        // formato de un real escrito como texto; vacío en todas las tablas
     std::int8_t tamaño = 0; // ancho del miembro: 2, 4 u 8 en enteros y reales, 4 en textos y objetos
     std::uint16_t longitud_string = 0; // longitud declarada en caracteres; 0 mientras no se conoce
 };

@@ -124,14 +124,13 @@ extern tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
 // Cargador de la configuración: lee las entradas en los registros del proceso y lleva la
 // generación de la suma de las filas (la primera vez la crea y vuelve a firmar las filas
 // que trajo la instalación).
-class TF_Configuracion
-{
+class TF_Configuracion {
 public:
     using tipo_fuente_identidad = std::function<tipo_identidad_plataforma()>;
     using tipo_fuente_aleatoria = std::function<std::int32_t()>; // 0 .. 2147483646
 
-    explicit TF_Configuracion(tipo_fuente_identidad identidad = Leer_Identidad_Plataforma,
-                              tipo_fuente_aleatoria aleatorio = {});
+    // Sin fuentes: la identidad de la plataforma y un entero uniforme.
+    explicit TF_Configuracion(tipo_fuente_identidad identidad = {}, tipo_fuente_aleatoria aleatorio = {});
 
     void Cargar_Configuracion(TF_Consultas_BD &base_datos);
 

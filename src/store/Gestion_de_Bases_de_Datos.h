@@ -24,8 +24,7 @@ inline constexpr int _LIMITE_REINTENTOS_BD_MS = 5000;
 // Conexión QIBASE con la base de datos y su transacción explícita (sin confirmación
 // automática): la transacción empieza sola antes de la primera sentencia y termina con
 // Commit o Rollback. Todas las consultas de la conexión comparten esa transacción.
-class tipo_conexion_bd
-{
+class tipo_conexion_bd {
 public:
     explicit tipo_conexion_bd(const QString &nombre_conexion);
     ~tipo_conexion_bd();
@@ -84,13 +83,15 @@ bool Cargar_Valores_en_Registro(const tipo_tablas &tabla, const tipo_campos_regi
                                 bool renombrando);
 
 // "T<n>C<j><añadido>" por columna, para leer dos tablas de una consulta con JOIN.
-QString Crear_Cadena_Campos_para_Consulta_Renombrando(std::int16_t tabla, const QString &cadena_a_añadir_a_tabla,
+QString Crear_Cadena_Campos_para_Consulta_Renombrando(std::int16_t tabla,
+                                                      const QString &cadena_a_añadir_a_tabla,
                                                       const QString &cadena_a_añadir_a_campos);
 
-// Ejecuta la consulta y lee su primera fila en el registro; sin fila, o si la sentencia
-// no se pudo ejecutar, el registro queda vacío con clave -1. Devuelve si hay fila válida.
-bool Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &consulta,
-                       const QString &sql, const QVariantList &valores = {});
+// Ejecuta la consulta y lee en el registro la primera fila que pasa su comprobación (una
+// fila dañada no tapa a otra buena con el mismo nombre); sin ninguna, o si la sentencia no
+// se pudo ejecutar, el registro queda vacío con clave -1. Devuelve si hay fila válida.
+bool Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos,
+                       tipo_consulta_bd &consulta, const QString &sql, const QVariantList &valores = {});
 
 bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const tipo_campos_registro &campos,
                       tipo_consulta_bd &consulta);
@@ -100,7 +101,8 @@ bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const t
 bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &consulta,
               bool hacer_commit, QString *cadena_SQL = nullptr);
 
-bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta, bool hacer_commit);
+bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta,
+              bool hacer_commit);
 
 // El generador de la tabla avanzado `numero_de_ids`; 0 si la primera columna no es entera;
 // sin valor si la sentencia no se pudo ejecutar.
@@ -123,11 +125,12 @@ template <class R>
 bool Cargar_Valores_en_Registro(std::int16_t tabla, R &registro, const QSqlQuery &consulta,
                                 const QString &cadena_a_añadir_a_campos, bool renombrando)
 {
-    return Cargar_Valores_en_Registro(_TABLAS[tabla], Campos_Registro(registro), consulta, cadena_a_añadir_a_campos,
-                                      renombrando);
+    return Cargar_Valores_en_Registro(_TABLAS[tabla], Campos_Registro(registro), consulta,
+                                      cadena_a_añadir_a_campos, renombrando);
 }
 
-template <class R> bool Consulta_Valores(std::int16_t tabla, const tipo_clave &clave, R &registro, tipo_consulta_bd &consulta)
+template <class R>
+bool Consulta_Valores(std::int16_t tabla, const tipo_clave &clave, R &registro, tipo_consulta_bd &consulta)
 {
     return Consulta_Valores(_TABLAS[tabla], clave, Campos_Registro(registro), consulta);
 }
@@ -139,7 +142,8 @@ bool Insertar(std::int16_t tabla, R &registro, tipo_consulta_bd &consulta, bool 
     return Insertar(_TABLAS[tabla], Campos_Registro(registro), consulta, hacer_commit, cadena_SQL);
 }
 
-inline bool Eliminar(std::int16_t tabla, const tipo_clave &clave, tipo_consulta_bd &consulta, bool hacer_commit)
+inline bool Eliminar(std::int16_t tabla, const tipo_clave &clave, tipo_consulta_bd &consulta,
+                     bool hacer_commit)
 {
     return Eliminar(_TABLAS[tabla], clave, consulta, hacer_commit);
 }

@@ -37,6 +37,8 @@ QString Cortar_a_Caracteres(const QString &texto, int longitud)
 {
     qsizetype fin = 0;
     for (int n = 0; n < longitud && fin < texto.size(); ++n)
-        fin += (texto[fin].isHighSurrogate() && fin + 1 < texto.size() && texto[fin + 1].isLowSurrogate()) ? 2 : 1;
+        fin += (texto[fin].isHighSurrogate() && fin + 1 < texto.size() && texto[fin + 1].isLowSurrogate())
+                   ? 2
+                   : 1;
     return texto.left(fin);
 }

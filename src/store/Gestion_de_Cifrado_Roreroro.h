@@ -22,9 +22,6 @@ QByteArray Añadido_Base();
 // El carácter base seguido de `generacion` desde su segundo carácter.
 QByteArray Añadido_de_Generacion(const QString &generacion);
 
-// Texto en Windows-1252; un carácter que no cabe (uno por punto de código) da '?'.
-QByteArray Texto_a_Windows_1252(const QString &texto);
-
 // MurmurHash2 de 32 bits de los bytes, tal cual.
 std::uint32_t Murmur2(const QByteArray &datos, std::uint32_t seed);
 

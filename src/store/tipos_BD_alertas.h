@@ -134,10 +134,31 @@ tipo_campos_registro Campos_Registro(tipo_al_versiones &registro);
 tipo_campos_registro Campos_Registro(tipo_al_anuncios &registro);
 
 // La tabla a la que pertenece cada registro.
-constexpr std::int16_t Tabla_Registro(const tipo_configuraciones &) { return _TABLA_CONFIGURACIONES; }
-constexpr std::int16_t Tabla_Registro(const tipo_imagenes_alertas &) { return _TABLA_IMAGENES_ALERTAS; }
-constexpr std::int16_t Tabla_Registro(const tipo_al_moviles_a_llamar &) { return _TABLA_AL_MOVILES_A_LLAMAR; }
-constexpr std::int16_t Tabla_Registro(const tipo_al_alertas &) { return _TABLA_AL_ALERTAS; }
-constexpr std::int16_t Tabla_Registro(const tipo_al_ldalertas &) { return _TABLA_AL_LDALERTAS; }
-constexpr std::int16_t Tabla_Registro(const tipo_al_versiones &) { return _TABLA_AL_VERSIONES; }
-constexpr std::int16_t Tabla_Registro(const tipo_al_anuncios &) { return _TABLA_AL_ANUNCIOS; }
+constexpr std::int16_t Tabla_Registro(const tipo_configuraciones &)
+{
+    return _TABLA_CONFIGURACIONES;
+}
+constexpr std::int16_t Tabla_Registro(const tipo_imagenes_alertas &)
+{
+    return _TABLA_IMAGENES_ALERTAS;
+}
+constexpr std::int16_t Tabla_Registro(const tipo_al_moviles_a_llamar &)
+{
+    return _TABLA_AL_MOVILES_A_LLAMAR;
+}
+constexpr std::int16_t Tabla_Registro(const tipo_al_alertas &)
+{
+    return _TABLA_AL_ALERTAS;
+}
+constexpr std::int16_t Tabla_Registro(const tipo_al_ldalertas &)
+{
+    return _TABLA_AL_LDALERTAS;
+}
+constexpr std::int16_t Tabla_Registro(const tipo_al_versiones &)
+{
+    return _TABLA_AL_VERSIONES;
+}
+constexpr std::int16_t Tabla_Registro(const tipo_al_anuncios &)
+{
+    return _TABLA_AL_ANUNCIOS;
+}

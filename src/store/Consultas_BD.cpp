@@ -1,0 +1,292 @@
+#include "Consultas_BD.h"
+
+#include "Actualizar_Version_BBDD.h"
+#include "Formulario_Configuracion.h"
+#include "Gestion_de_Cifrado_Roreroro.h"
+
+#include "Registro_Diagnostico.h"
+
+#include <QDateTime>
+
+tipo_configuracion_alertas vg_configuracion_alertas;
+TF_Consultas_BD *F_Consultas_BD = nullptr;
+
+TF_Consultas_BD::TF_Consultas_BD(const QString &nombre_conexion)
+    : UC_Alertas(nombre_conexion), Q_Consulta(UC_Alertas)
+{}
+
+TF_Consultas_BD::~TF_Consultas_BD() = default;
+
+bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Configuracion &configuracion,
+                                 QString &error)
+{
+    Cargar_Datos_Tablas_Alerta();
+    if (!UC_Alertas.Abrir(ajustes.ubicacion_base_datos(), ajustes.usuario_base_datos,
+                          ajustes.contrasena_base_datos, error))
+        return false;
+    // La consulta se hizo antes de abrir la conexión: se vuelve a atar a ella.
+    Q_Consulta.consulta = QSqlQuery(UC_Alertas.Base());
+    Q_Consulta.consulta.setForwardOnly(true);
+
+    QString motivo;
+    if (!Cargar_Longitud_Campos_Texto(Q_Consulta, motivo)) {
+        error = QStringLiteral("No se puede leer la base de datos %1: %2")
+                    .arg(UC_Alertas.Nombre_Fichero(), motivo);
+        qCWarning(log_base_datos, "%s", qPrintable(error));
+        return false;
+    }
+    vg_añadido_a_cadena_para_hash = Añadido_Base();
+    configuracion.Cargar_Configuracion(*this);
+    Cargar_Logotipos();
+    Actualizar_Version_de_la_BBDD(*this, UC_Alertas, Q_Consulta);
+    return true;
+}
+
+void TF_Consultas_BD::Cargar_Logotipos()
+{
+    for (int n = 1; n <= 2; ++n) {
+        const tipo_imagenes_alertas fila =
+            Consulta_T_Imagenes_Alertas(QStringLiteral("LOGO%1").arg(n, 2, 10, QLatin1Char('0')));
+        vg_configuracion_alertas.logo[n] = fila.imagen ? QImage::fromData(*fila.imagen) : QImage();
+    }
+}
+
+// ---------------------------------------------------------------- genéricas
+
+template <class R> R TF_Consultas_BD::Por_Clave(std::int32_t clave)
+{
+    R registro;
+    tipo_clave claves;
+    claves[1] = QString::number(clave);
+    Consulta_Valores(Tabla_Registro(registro), claves, registro, Q_Consulta);
+    return registro;
+}
+
+template <class R> R TF_Consultas_BD::Primera_Fila(const QString &sql, const QVariantList &valores)
+{
+    R registro;
+    Leer_Primera_Fila(_TABLAS[Tabla_Registro(registro)], Campos_Registro(registro), Q_Consulta, sql, valores);
+    return registro;
+}
+
+bool TF_Consultas_BD::Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit)
+{
+    return Insertar(_TABLAS[tabla], campos, Q_Consulta, hacer_commit);
+}
+
+bool TF_Consultas_BD::Borrar_Todo(std::int16_t tabla, bool hacer_commit)
+{
+    if (!Ejecutar_Sentencia(Q_Consulta, QLatin1String("DELETE FROM ") + _TABLAS[tabla].nombre_tabla))
+        return false;
+    Q_Consulta.consulta.finish();
+    return !hacer_commit || UC_Alertas.Commit();
+}
+
+// ---------------------------------------------------------------- Configuraciones
+
+tipo_configuraciones TF_Consultas_BD::Consulta_T_Configuraciones(std::int32_t id_configuracion)
+{
+    return Por_Clave<tipo_configuraciones>(id_configuracion);
+}
+
+tipo_configuraciones TF_Consultas_BD::Consulta_T_Configuraciones(const QString &denominacion)
+{
+    return Primera_Fila<tipo_configuraciones>(
+        QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"), {denominacion});
+}
+
+bool TF_Consultas_BD::Insertar_T_Configuraciones(tipo_configuraciones &configuracion, bool hacer_commit)
+{
+    return Escribir(_TABLA_CONFIGURACIONES, Campos_Registro(configuracion), hacer_commit);
+}
+
+bool TF_Consultas_BD::Eliminar_T_Configuraciones(std::int32_t id_configuracion, bool hacer_commit)
+{
+    tipo_clave clave;
+    clave[1] = QString::number(id_configuracion);
+    return Eliminar(_TABLA_CONFIGURACIONES, clave, Q_Consulta, hacer_commit);
+}
+
+// ---------------------------------------------------------------- Imagenes_alertas
+
+tipo_imagenes_alertas TF_Consultas_BD::Consulta_T_Imagenes_Alertas(std::int32_t id_imagen_alertas)
+{
+    return Por_Clave<tipo_imagenes_alertas>(id_imagen_alertas);
+}
+
+tipo_imagenes_alertas TF_Consultas_BD::Consulta_T_Imagenes_Alertas(const QString &nombre)
+{
+    return Primera_Fila<tipo_imagenes_alertas>(
+        QStringLiteral("SELECT * FROM Imagenes_Alertas WHERE nombre=?"), {nombre});
+}
+
+bool TF_Consultas_BD::Insertar_T_Imagenes_Alertas(tipo_imagenes_alertas &imagen_alertas, bool hacer_commit)
+{
+    return Escribir(_TABLA_IMAGENES_ALERTAS, Campos_Registro(imagen_alertas), hacer_commit);
+}
+
+// ---------------------------------------------------------------- AL_Moviles_a_Llamar
+
+tipo_al_moviles_a_llamar TF_Consultas_BD::Consulta_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar)
+{
+    return Por_Clave<tipo_al_moviles_a_llamar>(id_movil_a_llamar);
+}
+
+tipo_al_moviles_a_llamar TF_Consultas_BD::Consulta_T_AL_Moviles_a_Llamar(const QString &numero_movil)
+{
+    return Primera_Fila<tipo_al_moviles_a_llamar>(
+        QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar WHERE movil=?"), {numero_movil});
+}
+
+bool TF_Consultas_BD::Insertar_T_AL_Moviles_a_Llamar(tipo_al_moviles_a_llamar &movil_a_llamar,
+                                                     bool hacer_commit)
+{
+    return Escribir(_TABLA_AL_MOVILES_A_LLAMAR, Campos_Registro(movil_a_llamar), hacer_commit);
+}
+
+bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar, bool hacer_commit)
+{
+    tipo_clave clave;
+    clave[1] = QString::number(id_movil_a_llamar);
+    return Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit);
+}
+
+bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit)
+{
+    return Borrar_Todo(_TABLA_AL_MOVILES_A_LLAMAR, hacer_commit);
+}
+
+// ---------------------------------------------------------------- AL_Alertas
+
+tipo_al_alertas TF_Consultas_BD::Consulta_T_AL_Alertas(std::int32_t id_alerta)
+{
+    return Por_Clave<tipo_al_alertas>(id_alerta);
+}
+
+std::int32_t TF_Consultas_BD::Consulta_Nuevo_Id_Alertas_Enviadas()
+{
+    std::int32_t nuevo = 1;
+    if (Ejecutar_Sentencia(Q_Consulta,
+                           QStringLiteral("SELECT MAX(id_alerta) AS max_id_alerta FROM AL_Alertas")) &&
+        Q_Consulta.consulta.next())
+        nuevo = Q_Consulta.consulta.value(0).toInt() + 1;
+    Q_Consulta.consulta.finish();
+    return nuevo;
+}
+
+bool TF_Consultas_BD::Insertar_T_AL_Alertas(tipo_al_alertas &alerta, bool hacer_commit)
+{
+    return Escribir(_TABLA_AL_ALERTAS, Campos_Registro(alerta), hacer_commit);
+}
+
+bool TF_Consultas_BD::Eliminar_T_AL_Alertas(bool hacer_commit)
+{
+    return Borrar_Todo(_TABLA_AL_ALERTAS, hacer_commit);
+}
+
+// ---------------------------------------------------------------- AL_LDAlertas
+
+tipo_al_ldalertas TF_Consultas_BD::Consulta_T_AL_LDAlertas(std::int32_t id_alerta,
+                                                           const QString &numero_movil)
+{
+    return Primera_Fila<tipo_al_ldalertas>(
+        QStringLiteral("SELECT * FROM AL_LDAlertas WHERE id_alerta=? AND movil=?"),
+        {id_alerta, numero_movil});
+}
+
+bool TF_Consultas_BD::Insertar_T_AL_LDAlertas(tipo_al_ldalertas &ldalerta, bool hacer_commit)
+{
+    return Escribir(_TABLA_AL_LDALERTAS, Campos_Registro(ldalerta), hacer_commit);
+}
+
+bool TF_Consultas_BD::Eliminar_T_AL_LDAlertas(bool hacer_commit)
+{
+    return Borrar_Todo(_TABLA_AL_LDALERTAS, hacer_commit);
+}
+
+bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
+                                                          std::vector<tipo_al_ldalertas> &ldalertas)
+{
+    // Lo que hubiera pendiente en la transacción se confirma antes, para no deshacerlo aquí.
+    if (!UC_Alertas.Commit())
+        return false;
+    bool correcto = Insertar_T_AL_Alertas(alerta, false);
+    for (auto &ldalerta : ldalertas) {
+        if (!correcto)
+            break;
+        ldalerta.id_alerta = alerta.id_alerta;
+        correcto = Insertar_T_AL_LDAlertas(ldalerta, false);
+    }
+    if (correcto && UC_Alertas.Commit())
+        return true;
+    UC_Alertas.Rollback();
+    alerta.id_alerta = 0;
+    for (auto &ldalerta : ldalertas)
+        ldalerta.id_ldalerta = 0;
+    qCWarning(log_base_datos, "No se pudo guardar la alerta con sus entregas; no queda nada de ella");
+    return false;
+}
+
+// ---------------------------------------------------------------- AL_Versiones
+
+tipo_al_versiones TF_Consultas_BD::Consulta_T_AL_Versiones(std::int32_t id_version)
+{
+    return Por_Clave<tipo_al_versiones>(id_version);
+}
+
+tipo_al_versiones TF_Consultas_BD::Consulta_T_AL_Versiones_Ultima()
+{
+    return Primera_Fila<tipo_al_versiones>(
+        QStringLiteral("SELECT FIRST 1 * FROM AL_Versiones ORDER BY fecha_hora_U DESC,id_version DESC"), {});
+}
+
+bool TF_Consultas_BD::Insertar_T_AL_Versiones(tipo_al_versiones &al_version, bool hacer_commit)
+{
+    return Escribir(_TABLA_AL_VERSIONES, Campos_Registro(al_version), hacer_commit);
+}
+
+// ---------------------------------------------------------------- AL_Anuncios
+
+tipo_al_anuncios TF_Consultas_BD::Consulta_T_AL_Anuncios(std::int32_t id_anuncio)
+{
+    return Por_Clave<tipo_al_anuncios>(id_anuncio);
+}
+
+tipo_al_anuncios TF_Consultas_BD::Consulta_T_AL_Anuncios_Ultimo_Anuncio(std::int16_t tipo)
+{
+    return Primera_Fila<tipo_al_anuncios>(
+        QStringLiteral("SELECT FIRST 1 * FROM AL_Anuncios WHERE tipo=? ORDER BY id_anuncio DESC"), {tipo});
+}
+
+tipo_al_anuncios TF_Consultas_BD::Consulta_T_AL_Anuncios_Anuncio(std::int16_t tipo)
+{
+    QString sql = QStringLiteral("SELECT * FROM AL_Anuncios WHERE tipo=?");
+    QVariantList valores{tipo};
+    // Solo los anuncios corrientes (tipo 0) se limitan a su periodo de validez.
+    if (tipo == 0) {
+        const qlonglong ahora = QDateTime::currentSecsSinceEpoch();
+        sql += QStringLiteral(" AND fecha_inicio_U<=? AND fecha_fin_U>=?");
+        valores << ahora << ahora;
+    }
+    sql += QStringLiteral(" ORDER BY id_anuncio DESC");
+    return Primera_Fila<tipo_al_anuncios>(sql, valores);
+}
+
+bool TF_Consultas_BD::Insertar_T_AL_Anuncios(tipo_al_anuncios &anuncio, bool hacer_commit)
+{
+    return Escribir(_TABLA_AL_ANUNCIOS, Campos_Registro(anuncio), hacer_commit);
+}
+
+// ---------------------------------------------------------------- generadores
+
+bool TF_Consultas_BD::Actualizar_Generador(std::int16_t id_tabla, std::int64_t nuevo_valor, bool hacer_commit)
+{
+    if (id_tabla < 1 || id_tabla > _NUMERO_TABLAS || _TABLAS[id_tabla].generador.isEmpty())
+        return false;
+    // SET GENERATOR no admite parámetros: el valor es un entero y se escribe en decimal.
+    if (!Ejecutar_Sentencia(Q_Consulta, QLatin1String("SET GENERATOR ") + _TABLAS[id_tabla].generador +
+                                            QLatin1String(" TO ") + QString::number(nuevo_valor)))
+        return false;
+    Q_Consulta.consulta.finish();
+    return !hacer_commit || UC_Alertas.Commit();
+}

@@ -1,0 +1,232 @@
+#include "Instalacion_BBDD.h"
+
+#include "Ajustes_Instalacion.h"
+#include "Consultas_BD.h"
+#include "Datos_Tablas.h"
+#include "Formulario_Configuracion.h"
+#include "Gestion_de_Bases_de_Datos.h"
+#include "Gestion_de_Cifrado_Roreroro.h"
+#include "Registro_Diagnostico.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QUuid>
+
+#include <ibase.h>
+
+extern const char *const _GUION_ESQUEMA; // esquema.sql, incluido al compilar
+
+namespace {
+
+QString Texto_Estado(const ISC_STATUS *estado)
+{
+    QStringList partes;
+    char linea[512];
+    const ISC_STATUS *vector = estado;
+    while (fb_interpret(linea, sizeof linea, &vector))
+        partes << QString::fromLocal8Bit(linea);
+    return partes.join(QLatin1String(": "));
+}
+
+QByteArray Literal_SQL(const QByteArray &texto)
+{
+    return '\'' + QByteArray(texto).replace('\'', "''") + '\'';
+}
+
+// El fichero vacío de la base de datos, con UTF8 por defecto, por el motor embebido.
+bool Crear_Fichero(const QString &fichero, const QString &usuario, const QString &contraseña, QString &error)
+{
+    const QByteArray sql = "CREATE DATABASE " + Literal_SQL(QFile::encodeName(fichero)) + " USER " +
+                           Literal_SQL(usuario.toUtf8()) + " PASSWORD " + Literal_SQL(contraseña.toUtf8()) +
+                           " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    ISC_STATUS_ARRAY estado{};
+    isc_db_handle base = 0;
+    isc_tr_handle transaccion = 0;
+    if (isc_dsql_execute_immediate(estado, &base, &transaccion, 0, sql.constData(), SQL_DIALECT_V6,
+                                   nullptr)) {
+        error = QStringLiteral("No se pudo crear la base de datos %1: %2").arg(fichero, Texto_Estado(estado));
+        return false;
+    }
+    isc_detach_database(estado, &base);
+    return true;
+}
+
+// Logotipo dibujado: una baliza de alarma sobre fondo de color, en JPEG.
+QByteArray Logotipo_JPEG(QColor fondo, QColor baliza)
+{
+    QImage imagen(240, 120, QImage::Format_RGB32);
+    imagen.fill(fondo);
+    {
+        QPainter pintor(&imagen);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(baliza);
+        pintor.drawEllipse(QPointF(120, 64), 26, 26);
+        pintor.drawRect(QRectF(86, 90, 68, 10));
+        pintor.setBrush(Qt::NoBrush);
+        pintor.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+        for (int radio : {40, 56}) {
+            const QRectF arco(120 - radio, 64 - radio, 2 * radio, 2 * radio);
+            pintor.drawArc(arco, 30 * 16, 60 * 16);
+            pintor.drawArc(arco, 90 * 16, 60 * 16);
+        }
+    }
+    QByteArray bytes;
+    QBuffer destino(&bytes);
+    destino.open(QIODevice::WriteOnly);
+    imagen.save(&destino, "JPG", 90);
+    return bytes;
+}
+
+bool Filas_Iniciales(tipo_consulta_bd &consulta, QString &error)
+{
+    vg_añadido_a_cadena_para_hash = Añadido_Base();
+    bool correcto = true;
+
+    const struct {
+        const char *nombre;
+        QColor fondo, baliza;
+    } logotipos[] = {{"LOGO01", QColor(0x12, 0x2b, 0x4a), QColor(0xf2, 0x8c, 0x28)},
+                     {"LOGO02", QColor(0xf4, 0xf4, 0xf4), QColor(0xc0, 0x1f, 0x2f)}};
+    for (const auto &logotipo : logotipos) {
+        tipo_imagenes_alertas fila;
+        fila.id_imagen_alertas = 0;
+        fila.nombre = QString::fromLatin1(logotipo.nombre);
+        fila.imagen = Logotipo_JPEG(logotipo.fondo, logotipo.baliza);
+        if (fila.imagen->isEmpty()) {
+            error = QStringLiteral("No se pudo dibujar el logotipo %1 (falta el formato JPEG de Qt)")
+                        .arg(fila.nombre);
+            return false;
+        }
+        correcto = correcto && Insertar(_TABLA_IMAGENES_ALERTAS, fila, consulta, false);
+    }
+
+    tipo_al_versiones version;
+    version.id_version = 0;
+    version.BBDD = _NUMERO_DE_VERSION_BBDD;
+    version.ejecutable = 0;
+    version.fecha_hora_UTC = QDateTime::currentSecsSinceEpoch();
+    correcto = correcto && Insertar(_TABLA_AL_VERSIONES, version, consulta, false);
+
+    const std::pair<QString, QString> entradas[] = {
+        {QString::fromLatin1(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS),
+         QString::fromLatin1(_SIN_IMPRESORA_POS)},
+        {QString::fromLatin1(_CONCEPTO_CONFIGURACION__TECLA_ALERTA), QStringLiteral("Shift+Ctrl+F12")},
+        {QString::fromUtf8(_CONCEPTO_CONFIGURACION__CONTRASEÑA), Texto_Hash_Contraseña(QString())},
+    };
+    for (const auto &[concepto, valor] : entradas) {
+        tipo_configuraciones fila;
+        fila.id_configuracion = 0;
+        fila.concepto = concepto;
+        fila.valor = valor;
+        correcto = correcto && Insertar(_TABLA_CONFIGURACIONES, fila, consulta, false);
+    }
+    correcto = correcto && consulta.conexion.Commit();
+    if (!correcto)
+        error = QStringLiteral("No se pudieron escribir las filas iniciales");
+    return correcto;
+}
+
+} // namespace
+
+QStringList Sentencias_Esquema()
+{
+    QString guion = QString::fromUtf8(_GUION_ESQUEMA);
+    guion.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    QStringList sentencias;
+    for (const QString &sentencia : guion.split(QLatin1Char(';')))
+        if (!sentencia.trimmed().isEmpty())
+            sentencias << sentencia.trimmed();
+    return sentencias;
+}
+
+bool Crear_Base_Datos_Orvalis(const QString &fichero, const QString &usuario, const QString &contraseña,
+                              QString &error)
+{
+    if (QFileInfo::exists(fichero)) {
+        error = QStringLiteral("La base de datos %1 ya existe; no se sobrescribe").arg(fichero);
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(fichero).absolutePath())) {
+        error = QStringLiteral("No se puede crear la carpeta de %1").arg(fichero);
+        return false;
+    }
+    if (!Crear_Fichero(fichero, usuario, contraseña, error))
+        return false;
+
+    tipo_ubicacion_base_datos ubicacion;
+    ubicacion.fichero = fichero;
+    tipo_conexion_bd conexion(QStringLiteral("instalar-") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!conexion.Abrir(ubicacion, usuario, contraseña, error))
+        return false;
+    tipo_consulta_bd consulta(conexion);
+    for (const QString &sentencia : Sentencias_Esquema()) {
+        if (!conexion.Iniciar_Transaccion() || !consulta.consulta.exec(sentencia)) {
+            error = QStringLiteral("El esquema no se pudo crear en %1: %2")
+                        .arg(fichero, consulta.consulta.lastError().text());
+            return false;
+        }
+    }
+    if (!conexion.Commit()) {
+        error = QStringLiteral("El esquema no se pudo confirmar en %1").arg(fichero);
+        return false;
+    }
+    Cargar_Datos_Tablas_Alerta();
+    QString motivo;
+    if (!Cargar_Longitud_Campos_Texto(consulta, motivo)) {
+        error = QStringLiteral("No se puede leer el catálogo de %1: %2").arg(fichero, motivo);
+        return false;
+    }
+    return Filas_Iniciales(consulta, error);
+}
+
+bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QString &error)
+{
+    const QString carpeta = QDir(opciones.carpeta).absolutePath();
+    if (!QDir().mkpath(carpeta)) {
+        error = QStringLiteral("No se puede crear la carpeta %1").arg(carpeta);
+        return false;
+    }
+    // Unos ajustes que ya estén (contraseña de la base, claves) se conservan.
+    tipo_ajustes_instalacion ajustes = Leer_Ajustes_Instalacion(carpeta);
+    if (!opciones.servidores.isEmpty())
+        ajustes.direcciones_servidores = {opciones.servidores, opciones.servidores};
+    const tipo_ubicacion_base_datos ubicacion = ajustes.ubicacion_base_datos();
+    if (!ubicacion.embebida()) {
+        error =
+            QStringLiteral(
+                "Los ajustes de %1 nombran el servidor de base de datos %2: la base se crea allí, no aquí")
+                .arg(carpeta, ubicacion.servidor);
+        return false;
+    }
+    if (QFileInfo::exists(ubicacion.fichero)) {
+        error = QStringLiteral("La base de datos %1 ya existe; no se sobrescribe").arg(ubicacion.fichero);
+        return false;
+    }
+    if (!opciones.programa.isEmpty()) {
+        const QString destino = QDir(carpeta).filePath(QFileInfo(opciones.programa).fileName());
+        QFile::remove(destino);
+        if (!QFile::copy(opciones.programa, destino)) {
+            error = QStringLiteral("No se pudo copiar el programa %1 en %2").arg(opciones.programa, carpeta);
+            return false;
+        }
+    }
+    if (!Guardar_Ajustes_Instalacion(ajustes, carpeta)) {
+        error = QStringLiteral("No se pudo escribir %1 en %2")
+                    .arg(QString::fromLatin1(_FICHERO_AJUSTES_INSTALACION), carpeta);
+        return false;
+    }
+    if (!Crear_Base_Datos_Orvalis(ubicacion.fichero, ajustes.usuario_base_datos,
+                                  ajustes.contrasena_base_datos, error))
+        return false;
+    qCInfo(log_herramientas, "Instalación creada en %s", qPrintable(carpeta));
+    return true;
+}
