@@ -1,9 +1,10 @@
 # Servicios de la plataforma Linux: teclas globales (X11), impresión directa (CUPS),
 # instancia única, versión del programa, servicios y escritorio.
-find_package(Cups REQUIRED)
+find_package(Cups REQUIRED GLOBAL)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-keysyms)
 
 add_library(orvalis_plataforma STATIC
+  Gestion_de_Impresoras.cpp
   Gestion_de_Teclado.cpp
   Mensajes_Aplicacion.cpp
   Nombres_Teclas.cpp)

@@ -16,3 +16,8 @@ orvalis_prueba(prueba_teclado_global
   BIBLIOTECAS orvalis_plataforma PkgConfig::XCB
   XVFB)
 set_property(TEST prueba_teclado_global APPEND PROPERTY ENVIRONMENT "${asan_con_supresiones}")
+
+# Crea y borra su propia cola CUPS; la impresora de juguete escucha en 127.0.0.41:9100.
+orvalis_prueba(prueba_impresion_cajon
+  FUENTES test_Gestion_de_Impresoras.cpp
+  BIBLIOTECAS orvalis_plataforma Cups::Cups Qt6::Network)
