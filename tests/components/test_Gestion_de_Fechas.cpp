@@ -1,12 +1,11 @@
 #include "Gestion_de_Fechas.h"
 
+#include "Entorno_Temporal.h"
 #include "Qt_en_Pruebas.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <ctime>
-#include <optional>
 
 namespace {
 
@@ -35,25 +34,11 @@ TEST(Convertir_Segundos_a_Cadena_Hora_Minutos_Segundos_con_Texto, Texto_de_Cada_
             << segundos;
 }
 
-// Zona horaria del proceso cambiada durante la prueba y devuelta después.
+// Las pruebas con hora local corren en Madrid y devuelven después la zona del proceso.
 class Fecha_Hora_UTC_en_Madrid : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet("TZ"))
-            zona_anterior = qgetenv("TZ");
-        qputenv("TZ", "Europe/Madrid");
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (zona_anterior)
-            qputenv("TZ", *zona_anterior);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    std::optional<QByteArray> zona_anterior;
+    void SetUp() override { entorno.Poner("TZ", QByteArray("Europe/Madrid")); }
+    Entorno_Temporal entorno;
 };
 
 QDateTime Local(int mes, int dia, int hora, int minuto, int segundo = 0, int milisegundo = 0)
@@ -115,21 +100,14 @@ TEST_F(Fecha_Hora_UTC_en_Madrid, Fechas_Que_Ya_Llevan_Su_Desfase_o_No_Valen)
 TEST(Fecha_Hora_UTC, Sigue_El_Cambio_de_Zona_del_Proceso)
 {
     // El desfase se pregunta en cada llamada: no queda fijado por la primera zona vista.
-    const std::optional<QByteArray> zona_anterior =
-        qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+    Entorno_Temporal entorno;
     const QDateTime local(QDate(2026, 1, 15), QTime(12, 0), Qt::LocalTime);
     const std::pair<const char *, int> zonas[] = {
         {"UTC", 12}, {"Europe/Madrid", 11}, {"America/New_York", 17}};
     for (const auto &[zona, hora_utc] : zonas) {
-        qputenv("TZ", zona);
-        tzset();
+        entorno.Poner("TZ", QByteArray(zona));
         EXPECT_EQ(Fecha_Hora_UTC(local).time().hour(), hora_utc) << zona;
     }
-    if (zona_anterior)
-        qputenv("TZ", *zona_anterior);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Gestion_de_Ficheros.h"
 
+#include "Entorno_Temporal.h"
 #include "Qt_en_Pruebas.h"
 #include "Textos_Raros.h"
 
@@ -141,36 +142,10 @@ TEST_F(Borrar_Ficheros_Prueba, Ocultos_Camino_Sin_Barra_y_Carpetas_Que_No_Existe
     EXPECT_TRUE(Existe(QStringLiteral("t/quedar.tmp")));
 }
 
-// Variables de entorno cambiadas durante una prueba y devueltas después.
-class Entorno_Prueba : public ::testing::Test {
-protected:
-    void Poner(const char *nombre, const std::optional<QByteArray> &valor)
-    {
-        if (!anteriores.contains(nombre))
-            anteriores.insert(nombre, qEnvironmentVariableIsSet(nombre) ? std::optional(qgetenv(nombre))
-                                                                        : std::nullopt);
-        if (valor)
-            qputenv(nombre, *valor);
-        else
-            qunsetenv(nombre);
-    }
-    void TearDown() override
-    {
-        for (auto it = anteriores.cbegin(); it != anteriores.cend(); ++it) {
-            if (it.value())
-                qputenv(it.key().constData(), *it.value());
-            else
-                qunsetenv(it.key().constData());
-        }
-    }
-    QHash<QByteArray, std::optional<QByteArray>> anteriores;
-};
-
-using Camino_Inicio_Prueba = Entorno_Prueba;
-
-TEST_F(Camino_Inicio_Prueba, Carpeta_Autostart_de_XDG)
+TEST(Camino_Inicio, Carpeta_Autostart_de_XDG)
 {
-    Poner("HOME", QByteArray("/home/dependiente"));
+    Entorno_Temporal entorno;
+    entorno.Poner("HOME", QByteArray("/home/dependiente"));
     const std::pair<std::optional<QByteArray>, QString> casos[] = {
         {QByteArray("/srv/conf"), QStringLiteral("/srv/conf/autostart/")},
         {QByteArray("/srv/conf/"), QStringLiteral("/srv/conf/autostart/")},
@@ -179,7 +154,7 @@ TEST_F(Camino_Inicio_Prueba, Carpeta_Autostart_de_XDG)
         {QByteArray("relativa/conf"), QStringLiteral("/home/dependiente/.config/autostart/")},
     };
     for (const auto &[xdg, esperado] : casos) {
-        Poner("XDG_CONFIG_HOME", xdg);
+        entorno.Poner("XDG_CONFIG_HOME", xdg);
         EXPECT_EQ(Camino_Inicio(), esperado) << xdg.value_or("(sin definir)").toStdString();
     }
 }
