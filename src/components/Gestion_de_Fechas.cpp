@@ -1,5 +1,7 @@
 #include "Gestion_de_Fechas.h"
 
+#include <QTimeZone>
+
 #include <ctime>
 
 namespace {
@@ -56,7 +58,8 @@ QDateTime Fecha_Hora_UTC(const QDateTime &fecha_hora)
 {
     if (fecha_hora.isValid())
         return fecha_hora.toUTC();
-    if (fecha_hora.timeSpec() == Qt::LocalTime && fecha_hora.date().isValid() && fecha_hora.time().isValid())
+    if (fecha_hora.date().isValid() && fecha_hora.time().isValid() &&
+        fecha_hora.timeZone() == QTimeZone::systemTimeZone())
         return Hora_Local_en_Salto_a_UTC(fecha_hora);
     return {};
 }

@@ -14,7 +14,7 @@ inline constexpr qint32 _DIA_1_ENERO_1970 = 25569;
 // Las horas no se pasan a días; un total negativo da un texto vacío.
 QString Convertir_Segundos_a_Cadena_Hora_Minutos_Segundos_con_Texto(qint32 segundos_totales);
 
-// El mismo instante en UTC (especificación Qt::UTC). La fecha y hora se restan con el
+// El mismo instante en UTC (en Qt::UTC). La fecha y hora se restan con el
 // desfase de la zona local que rige en ese momento local; una hora local que cae en el salto
 // de primavera sigue la regla de la plataforma. Una entrada no válida da una fecha no válida.
 QDateTime Fecha_Hora_UTC(const QDateTime &fecha_hora);

@@ -3,6 +3,8 @@
 #include "Entorno_Temporal.h"
 #include "Qt_en_Pruebas.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -66,7 +68,7 @@ TEST_F(Fecha_Hora_UTC_en_Madrid, Resta_El_Desfase_Que_Rige_en_Cada_Momento)
     for (const auto &[local, utc] : casos) {
         const QDateTime resultado = Fecha_Hora_UTC(local);
         EXPECT_EQ(resultado, utc) << local.toString(Qt::ISODateWithMs).toStdString();
-        EXPECT_EQ(resultado.timeSpec(), Qt::UTC);
+        EXPECT_TRUE(resultado.timeZone() == QTimeZone::utc());
         EXPECT_EQ(resultado.time(), utc.time());
     }
 }
@@ -77,7 +79,7 @@ TEST_F(Fecha_Hora_UTC_en_Madrid, Hora_Que_No_Existe_o_Que_Se_Repite)
     // como si fuera ya UTC.
     const QDateTime en_salto = Fecha_Hora_UTC(Local(3, 29, 2, 30, 0, 500));
     ASSERT_TRUE(en_salto.isValid());
-    EXPECT_EQ(en_salto.timeSpec(), Qt::UTC);
+    EXPECT_TRUE(en_salto.timeZone() == QTimeZone::utc());
     EXPECT_TRUE(en_salto == Utc(3, 29, 1, 30, 0, 500) || en_salto == Utc(3, 29, 0, 30, 0, 500))
         << en_salto.toString(Qt::ISODateWithMs).toStdString();
 
