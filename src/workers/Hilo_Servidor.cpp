@@ -42,7 +42,10 @@ struct tipo_entrega {
 // Marca la entrega como descartada si la función se destruye sin haberse ejecutado (el
 // destinatario desapareció antes de atenderla).
 struct tipo_aviso_descartada {
-    std::shared_ptr<tipo_entrega> entrega;
+    explicit tipo_aviso_descartada(std::shared_ptr<tipo_entrega> entrega) : entrega(std::move(entrega)) {}
+    tipo_aviso_descartada(const tipo_aviso_descartada &) = delete;
+    tipo_aviso_descartada &operator=(const tipo_aviso_descartada &) = delete;
+    const std::shared_ptr<tipo_entrega> entrega;
     ~tipo_aviso_descartada()
     {
         QMutexLocker bloqueo(&entrega->mutex);
@@ -131,7 +134,7 @@ bool tipo_hilo_servidor::Entregar(QObject *contexto, std::function<void()> proce
         return false;
     using tipo_estado = tipo_entrega::tipo_estado;
     auto entrega = std::make_shared<tipo_entrega>();
-    auto aviso = std::make_shared<tipo_aviso_descartada>(tipo_aviso_descartada{entrega});
+    auto aviso = std::make_shared<tipo_aviso_descartada>(entrega);
     QMetaObject::invokeMethod(
         contexto,
         [entrega, aviso, procedimiento = std::move(procedimiento)] {
@@ -213,7 +216,9 @@ bool tipo_hilo_servidor::Conectar_Direccion(const QString &host, quint16 puerto)
     if (socket.state() == QAbstractSocket::ConnectedState)
         return true;
     qCInfo(log_hilos, "No se ha podido conectar con %s:%u: %s", qPrintable(host), puerto,
-           plazo.hasExpired() ? "tiempo agotado" : qPrintable(socket.errorString()));
+           Terminated()         ? "se ha pedido terminar"
+           : plazo.hasExpired() ? "tiempo agotado"
+                                : qPrintable(socket.errorString()));
     Cerrar_Conexion();
     return false;
 }
