@@ -14,6 +14,9 @@ namespace {
 // Los bloques incrustados se copian en trozos de 1 MiB como mucho.
 constexpr qint64 _TROZO_COPIA_BLOQUE = 1024 * 1024;
 
+// Hasta aquí se cree cualquier cuenta (todas las cuentas SmallInt caben).
+constexpr qint64 _CUENTA_SIEMPRE_CREIBLE = 32767;
+
 template <typename T> void Escribir_Entero(tipo_memory_stream &stream, T valor)
 {
     char bytes[sizeof(T)];
@@ -179,4 +182,12 @@ tipo_resultado_descompresion Descomprime_Stream(tipo_memory_stream &entrada, tip
 tipo_resultado_descompresion Descomprime_Stream(tipo_memory_stream &entrada, tipo_memory_stream &salida)
 {
     return Descomprime_Stream(entrada, salida, vg_ajustes_instalacion.tamano_maximo_descompresion);
+}
+
+qint64 Cuenta_Posible(const tipo_memory_stream &stream, qint64 cuenta, qint64 tamano_minimo)
+{
+    if (cuenta <= 0)
+        return 0;
+    const qint64 caben = stream.restantes() / std::max<qint64>(tamano_minimo, 1) + 1;
+    return std::min(cuenta, std::max<qint64>(caben, _CUENTA_SIEMPRE_CREIBLE));
 }
