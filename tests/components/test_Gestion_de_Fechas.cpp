@@ -97,6 +97,9 @@ TEST_F(Fecha_Hora_UTC_en_Madrid, Fechas_Que_Ya_Llevan_Su_Desfase_o_No_Valen)
     EXPECT_EQ(Fecha_Hora_UTC(con_desfase), Utc(7, 15, 7, 0));
     EXPECT_FALSE(Fecha_Hora_UTC(QDateTime()).isValid());
     EXPECT_FALSE(Fecha_Hora_UTC(QDateTime(QDate(2026, 2, 30), QTime(1, 0))).isValid());
+    // En los extremos del calendario la hora local no vale.
+    for (const qint64 dia_juliano : {Q_INT64_C(-784350574879), Q_INT64_C(784354017364)})
+        EXPECT_FALSE(Fecha_Hora_UTC(QDateTime(QDate::fromJulianDay(dia_juliano), QTime(0, 0))).isValid());
 }
 
 TEST(Fecha_Hora_UTC, Sigue_El_Cambio_de_Zona_del_Proceso)
