@@ -1,0 +1,4 @@
+orvalis_prueba(prueba_componentes_logica
+  FUENTES test_Logica_Rejilla.cpp test_Rejilla_Orden.cpp test_Rejilla_Busqueda.cpp test_Rejilla_Exportar.cpp
+          test_Logica_Paneles.cpp
+  BIBLIOTECAS orvalis_componentes_logica)
