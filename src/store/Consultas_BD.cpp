@@ -35,6 +35,16 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
         qCWarning(log_base_datos, "%s", qPrintable(error));
         return false;
     }
+    // Una base de solo lectura no guardaría ninguna alerta: se avisa en vez de arrancar.
+    if (Q_Consulta.consulta.exec(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")) &&
+        Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() != 0) {
+        error = QStringLiteral(
+                    "La base de datos %1 es de solo lectura: el programa no podría guardar las alertas")
+                    .arg(UC_Alertas.Nombre_Fichero());
+        qCWarning(log_base_datos, "%s", qPrintable(error));
+        return false;
+    }
+    Q_Consulta.consulta.finish();
     vg_añadido_a_cadena_para_hash = Añadido_Base();
     configuracion.Cargar_Configuracion(*this);
     Cargar_Logotipos();
