@@ -21,3 +21,26 @@ set_property(TEST prueba_teclado_global APPEND PROPERTY ENVIRONMENT "${asan_con_
 orvalis_prueba(prueba_impresion_cajon
   FUENTES test_Gestion_de_Impresoras.cpp
   BIBLIOTECAS orvalis_plataforma Cups::Cups Qt6::Network)
+
+# Hace de copia del programa y de programa arrancado en las pruebas de instancia única.
+add_executable(ayudante_instancia test_Ayudante_Instancia.cpp)
+target_link_libraries(ayudante_instancia PRIVATE orvalis_plataforma)
+
+orvalis_prueba(prueba_instancia_unica
+  FUENTES test_Instancia_Unica.cpp
+  BIBLIOTECAS orvalis_plataforma)
+target_compile_definitions(prueba_instancia_unica PRIVATE AYUDANTE="$<TARGET_FILE:ayudante_instancia>")
+add_dependencies(prueba_instancia_unica ayudante_instancia)
+
+orvalis_prueba(prueba_ejecutar_aplicacion
+  FUENTES test_Ejecutar_Aplicacion.cpp
+  BIBLIOTECAS orvalis_plataforma)
+target_compile_definitions(prueba_ejecutar_aplicacion PRIVATE AYUDANTE="$<TARGET_FILE:ayudante_instancia>")
+add_dependencies(prueba_ejecutar_aplicacion ayudante_instancia)
+
+orvalis_prueba(prueba_version_programa
+  FUENTES test_Version_Programa.cpp
+  BIBLIOTECAS orvalis_plataforma orvalis_version_incrustada)
+if(TARGET orvalis)
+  add_dependencies(prueba_version_programa orvalis)
+endif()
