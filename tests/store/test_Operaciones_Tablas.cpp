@@ -1,0 +1,253 @@
+// Operaciones por tabla del módulo de base de datos, sobre una base real.
+#include "Base_de_Pruebas.h"
+
+#include "Qt_en_Pruebas.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Operaciones : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(base.Instalar(error)) << error.toStdString();
+        ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
+    }
+
+    TF_Consultas_BD &bd() { return *base.bd; }
+
+    tipo_al_alertas Alerta(std::int32_t id)
+    {
+        tipo_al_alertas alerta;
+        alerta.id_alerta = id;
+        alerta.nombre = QStringLiteral("Tienda");
+        return alerta;
+    }
+
+    tipo_base_prueba base;
+};
+
+TEST_F(Operaciones, NuevoIdDeAlertasEsElMayorMasUno)
+{
+    EXPECT_EQ(bd().Consulta_Nuevo_Id_Alertas_Enviadas(), 1);
+    for (std::int32_t id : {3, 7}) {
+        tipo_al_alertas alerta = Alerta(id);
+        ASSERT_TRUE(bd().Insertar_T_AL_Alertas(alerta, true));
+    }
+    EXPECT_EQ(bd().Consulta_Nuevo_Id_Alertas_Enviadas(), 8);
+    ASSERT_TRUE(bd().Eliminar_T_AL_Alertas(true));
+    EXPECT_EQ(bd().Consulta_Nuevo_Id_Alertas_Enviadas(), 1);
+}
+
+TEST_F(Operaciones, ConfiguracionPorNombre)
+{
+    tipo_configuraciones entrada;
+    entrada.id_configuracion = 0;
+    entrada.concepto = QStringLiteral("d'Artagnan \"y\" \\ otros");
+    entrada.valor = QStringLiteral("valor");
+    ASSERT_TRUE(bd().Insertar_T_Configuraciones(entrada, true));
+
+    const struct {
+        QString nombre;
+        bool encontrada;
+    } casos[] = {
+        {QStringLiteral("d'Artagnan \"y\" \\ otros"), true},
+        {QStringLiteral("no existe"), false},
+        {QStringLiteral("' OR ''='"), false},
+        {QStringLiteral("tecla"), true},
+    };
+    for (const auto &caso : casos) {
+        const tipo_configuraciones leida = bd().Consulta_T_Configuraciones(caso.nombre);
+        EXPECT_EQ(leida.id_configuracion != -1, caso.encontrada) << caso.nombre.toStdString();
+        EXPECT_EQ(leida.concepto, caso.encontrada ? caso.nombre : QString());
+        EXPECT_EQ(leida.valor.isEmpty(), !caso.encontrada);
+    }
+    ASSERT_TRUE(bd().Eliminar_T_Configuraciones(entrada.id_configuracion, true));
+    EXPECT_EQ(bd().Consulta_T_Configuraciones(entrada.concepto).id_configuracion, -1);
+}
+
+TEST_F(Operaciones, FilaDanadaNoTapaAOtraBuenaDelMismoNombre)
+{
+    // Una entrada dañada se vuelve a escribir como nueva (la lectura no la encontró); la
+    // siguiente lectura por nombre debe dar la nueva y no quedarse en la dañada.
+    ASSERT_TRUE(
+        base.SQL(QStringLiteral("UPDATE Configuraciones SET crc=crc+4294967296 WHERE denominacion='tecla'")));
+    tipo_configuraciones tecla = bd().Consulta_T_Configuraciones(QStringLiteral("tecla"));
+    ASSERT_EQ(tecla.id_configuracion, -1);
+    tecla.id_configuracion = 0;
+    tecla.concepto = QStringLiteral("tecla");
+    tecla.valor = QStringLiteral("Ctrl+Alt+F9");
+    ASSERT_TRUE(bd().Insertar_T_Configuraciones(tecla, true));
+    EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("tecla")).valor, QStringLiteral("Ctrl+Alt+F9"));
+}
+
+TEST_F(Operaciones, AnuncioQueTocaMostrar)
+{
+    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+    const struct {
+        std::int32_t id;
+        std::int16_t tipo;
+        qint64 inicio, fin;
+    } anuncios[] = {
+        {10, 0, ahora - 100, ahora + 100}, // vigente
+        {11, 0, ahora - 100, ahora + 100}, // vigente, mayor clave
+        {12, 0, ahora - 500, ahora - 10},  // caducado
+        {13, 0, ahora + 10, ahora + 500},  // aún no
+        {20, 1, ahora - 500, ahora - 10},  // otro tipo: sin fechas
+        {21, 1, ahora + 10, ahora + 500},  {5, 2, 0, 0},
+    };
+    for (const auto &a : anuncios) {
+        tipo_al_anuncios anuncio;
+        anuncio.id_anuncio = a.id;
+        anuncio.tipo = a.tipo;
+        anuncio.fecha_inicio_UTC = a.inicio;
+        anuncio.fecha_fin_UTC = a.fin;
+        ASSERT_TRUE(bd().Insertar_T_AL_Anuncios(anuncio, true));
+    }
+    const struct {
+        std::int16_t tipo;
+        std::int32_t a_mostrar, ultimo;
+    } casos[] = {{0, 11, 13}, {1, 21, 21}, {2, 5, 5}, {3, -1, -1}};
+    for (const auto &caso : casos) {
+        EXPECT_EQ(bd().Consulta_T_AL_Anuncios_Anuncio(caso.tipo).id_anuncio, caso.a_mostrar) << caso.tipo;
+        EXPECT_EQ(bd().Consulta_T_AL_Anuncios_Ultimo_Anuncio(caso.tipo).id_anuncio, caso.ultimo) << caso.tipo;
+    }
+}
+
+TEST_F(Operaciones, VersionMasNueva)
+{
+    ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_Versiones")));
+    EXPECT_EQ(bd().Consulta_T_AL_Versiones_Ultima().id_version, -1);
+    const struct {
+        std::int32_t id, ejecutable;
+        qint64 momento;
+    } filas[] = {{1, 11, 500}, {2, 22, 900}, {3, 33, 900}, {4, 44, 100}};
+    for (const auto &f : filas) {
+        tipo_al_versiones version;
+        version.id_version = f.id;
+        version.BBDD = 1;
+        version.ejecutable = f.ejecutable;
+        version.fecha_hora_UTC = f.momento;
+        ASSERT_TRUE(bd().Insertar_T_AL_Versiones(version, true));
+    }
+    const tipo_al_versiones ultima = bd().Consulta_T_AL_Versiones_Ultima();
+    EXPECT_EQ(ultima.id_version, 3);
+    EXPECT_EQ(ultima.ejecutable, 33);
+    EXPECT_EQ(bd().Consulta_T_AL_Versiones(2).ejecutable, 22);
+}
+
+TEST_F(Operaciones, GeneradorPuestoAMano)
+{
+    ASSERT_TRUE(bd().Actualizar_Generador(_TABLA_AL_ALERTAS, 120, true));
+    tipo_al_alertas alerta = Alerta(0);
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas(alerta, true));
+    EXPECT_EQ(alerta.id_alerta, 121);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(121).nombre, QStringLiteral("Tienda"));
+    EXPECT_FALSE(bd().Actualizar_Generador(0, 5, true));
+    EXPECT_FALSE(bd().Actualizar_Generador(_NUMERO_TABLAS + 1, 5, true));
+}
+
+TEST_F(Operaciones, MovilesYEntregas)
+{
+    std::vector<tipo_al_moviles_a_llamar> moviles(3);
+    for (int i = 0; i < 3; ++i) {
+        moviles[i].id_movil_a_llamar = 0;
+        moviles[i].propietario = QStringLiteral("Dueño %1").arg(i);
+        moviles[i].movil = QStringLiteral("60000000%1").arg(i);
+        moviles[i].activado = 1;
+        ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(moviles[i], true));
+    }
+    EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(QStringLiteral("600000001")).id_movil_a_llamar,
+              moviles[1].id_movil_a_llamar);
+    ASSERT_TRUE(bd().Eliminar_T_AL_Moviles_a_Llamar(moviles[1].id_movil_a_llamar, true));
+    EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(moviles[1].id_movil_a_llamar).id_movil_a_llamar, -1);
+    EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(moviles[2].id_movil_a_llamar).propietario,
+              QStringLiteral("Dueño 2"));
+    ASSERT_TRUE(bd().Eliminar_T_AL_Moviles_a_Llamar(true));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_Moviles_a_Llamar")).toInt(), 0);
+
+    tipo_al_alertas alerta = Alerta(0);
+    std::vector<tipo_al_ldalertas> entregas(2);
+    entregas[0].id_ldalerta = entregas[1].id_ldalerta = 0;
+    entregas[0].movil = QStringLiteral("600000001");
+    entregas[1].movil = QStringLiteral("600000002");
+    entregas[1].estado_ldalerta = -1;
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(alerta, entregas));
+    const tipo_al_ldalertas leida =
+        bd().Consulta_T_AL_LDAlertas(alerta.id_alerta, QStringLiteral("600000002"));
+    EXPECT_EQ(leida.id_ldalerta, entregas[1].id_ldalerta);
+    EXPECT_EQ(leida.estado_ldalerta, -1);
+    EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(alerta.id_alerta + 1, QStringLiteral("600000002")).id_ldalerta,
+              -1);
+    ASSERT_TRUE(bd().Eliminar_T_AL_LDAlertas(true));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 0);
+}
+
+TEST_F(Operaciones, AlertaConEntregasQuedaEnteraONada)
+{
+    // La tercera entrega la rechaza la base siempre: ni la alerta ni las otras entregas quedan.
+    ASSERT_TRUE(base.SQL(
+        QStringLiteral("ALTER TABLE AL_LDAlertas ADD CONSTRAINT CK_PRUEBA CHECK (movil<>'rechazado')")));
+    tipo_al_alertas alerta = Alerta(0);
+    std::vector<tipo_al_ldalertas> entregas(3);
+    for (auto &e : entregas)
+        e.id_ldalerta = 0;
+    entregas[0].movil = QStringLiteral("600000001");
+    entregas[1].movil = QStringLiteral("600000002");
+    entregas[2].movil = QStringLiteral("rechazado");
+    EXPECT_FALSE(bd().Insertar_T_AL_Alertas_con_LDAlertas(alerta, entregas));
+    EXPECT_EQ(alerta.id_alerta, 0);
+    for (const auto &e : entregas)
+        EXPECT_EQ(e.id_ldalerta, 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")).toInt(), 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 0);
+
+    entregas[2].movil = QStringLiteral("600000003");
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(alerta, entregas));
+    EXPECT_EQ(
+        base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta=?"), {alerta.id_alerta})
+            .toInt(),
+        3);
+}
+
+TEST_F(Operaciones, SentenciaQueSigueFallandoSeAbandonaTrasElLimite)
+{
+    tipo_configuraciones guardada = bd().Consulta_T_Configuraciones(QStringLiteral("tecla"));
+    ASSERT_NE(guardada.id_configuracion, -1);
+    ASSERT_TRUE(base.SQL(
+        QStringLiteral("ALTER TABLE Configuraciones ADD CONSTRAINT CK_PRUEBA CHECK (valor<>'prohibido')")));
+    ASSERT_TRUE(base.SQL(QStringLiteral("DROP TABLE AL_Anuncios")));
+
+    const struct {
+        const char *nombre;
+        std::function<bool()> operacion; // true si la operación dice que salió bien
+    } casos[] = {
+        {"escritura rechazada",
+         [&] {
+             tipo_configuraciones cambio = guardada;
+             cambio.valor = QStringLiteral("prohibido");
+             return bd().Insertar_T_Configuraciones(cambio, true);
+         }},
+        {"lectura de una tabla que no está", [&] { return bd().Consulta_T_AL_Anuncios(1).id_anuncio != -1; }},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_FALSE(caso.operacion());
+        EXPECT_GE(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS);
+        EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS + 3000);
+    }
+    // Lo guardado sigue intacto y la conexión sigue sirviendo.
+    EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("tecla")).valor, guardada.valor);
+    tipo_configuraciones otra = guardada;
+    otra.valor = QStringLiteral("Ctrl+F11");
+    EXPECT_TRUE(bd().Insertar_T_Configuraciones(otra, true));
+}
+
+} // namespace
