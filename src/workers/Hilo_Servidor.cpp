@@ -1,6 +1,7 @@
 #include "Hilo_Servidor.h"
 
-#include "Gestion_de_Fechas.h"
+#include "Convertir_Stream_a_Texto_Alertas.h"
+#include "Formulario_Configuracion.h"
 #include "Registro_Diagnostico.h"
 
 #include <QDeadlineTimer>
@@ -14,15 +15,6 @@
 #include <exception>
 
 namespace {
-
-// Primer carácter de `formato` que no es letra ni comilla; `defecto` si no hay.
-QChar Separador(const QString &formato, QChar defecto)
-{
-    for (const QChar c : formato)
-        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace())
-            return c;
-    return defecto;
-}
 
 // Una entrega al hilo del dueño y su estado, compartido entre los dos hilos.
 struct tipo_entrega {
@@ -60,13 +52,10 @@ constexpr int _MILISEGUNDOS_ENTRE_MIRADAS = 20;
 
 } // namespace
 
-QString Formatear_Fecha_Hora_Regional(const QDateTime &momento, const QLocale &formatos)
+tipo_identidad_cabecera Identidad_Cabecera_PC()
 {
-    const QString fecha(Separador(formatos.dateFormat(QLocale::ShortFormat), QLatin1Char('/')));
-    const QString hora(Separador(formatos.timeFormat(QLocale::ShortFormat), QLatin1Char(':')));
-    return momento.toString(QStringLiteral("dd") + fecha + QStringLiteral("MM") + fecha +
-                            QStringLiteral("yyyy HH") + hora + QStringLiteral("mm") + hora +
-                            QStringLiteral("ss"));
+    return {vg_datos_movil.numero_de_movil.numero_nacional, vg_datos_movil.numero_de_movil.numero_completo,
+            vg_datos_cliente.id_cliente};
 }
 
 tipo_hilo_servidor::tipo_hilo_servidor(tipo_memo_info *memo, tipo_shape_led *led, tipo_hora_registro hora,
@@ -101,12 +90,13 @@ void tipo_hilo_servidor::Añadir_a_Memo(const QString &texto)
 {
     if (memo == nullptr || Terminated())
         return;
-    const QDateTime ahora = hora_registro == tipo_hora_registro::UTC
-                                ? Fecha_Hora_UTC(QDateTime::currentDateTime())
-                                : QDateTime::currentDateTime();
-    const QString linea = texto.isEmpty() ? QString()
-                                          : Formatear_Fecha_Hora_Regional(ahora, formatos_sistema) +
-                                                QStringLiteral("=> ") + texto;
+    // La hora local se escribe como la lectura del reloj local contada desde 1970.
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const qint64 segundos =
+        ahora.toSecsSinceEpoch() + (hora_registro == tipo_hora_registro::Local ? ahora.offsetFromUtc() : 0);
+    const QString linea =
+        texto.isEmpty() ? QString()
+                        : Texto_Momento_Regional(segundos, formatos_sistema) + QStringLiteral("=> ") + texto;
     tipo_memo_info *destino = memo;
     Entregar(destino, [destino, linea] {
         if (destino->Visible())
@@ -221,6 +211,35 @@ bool tipo_hilo_servidor::Conectar_Direccion(const QString &host, quint16 puerto)
                                 : qPrintable(socket.errorString()));
     Cerrar_Conexion();
     return false;
+}
+
+bool tipo_hilo_servidor::Enviar_Peticion(tipo_memory_stream &mensaje, const QString &texto_error)
+{
+    if (memo != nullptr)
+        Añadir_a_Memo(QStringLiteral("Enviando: ") +
+                      Pasa_Datos_de_Stream_a_Texto_Alertas(mensaje, formatos_sistema));
+    if (!IdTCP_Cliente || !Enviar(*IdTCP_Cliente, mensaje, Peticion_Terminar())) {
+        Añadir_a_Memo(texto_error);
+        Cerrar_Conexion();
+        return false;
+    }
+    Añadir_a_Memo(QStringLiteral("Envío correcto"));
+    return true;
+}
+
+bool tipo_hilo_servidor::Recibir_Respuesta(tipo_memory_stream &mensaje, const QString &texto_sin_respuesta,
+                                           const QString &prefijo)
+{
+    if (Terminated() || !IdTCP_Cliente)
+        return false;
+    if (!Recibir(*IdTCP_Cliente, mensaje, Peticion_Terminar())) {
+        if (!texto_sin_respuesta.isEmpty())
+            Añadir_a_Memo(texto_sin_respuesta);
+        return false;
+    }
+    if (memo != nullptr)
+        Añadir_a_Memo(prefijo + Pasa_Datos_de_Stream_a_Texto_Alertas(mensaje, formatos_sistema));
+    return true;
 }
 
 void tipo_hilo_servidor::Cerrar_Conexion()

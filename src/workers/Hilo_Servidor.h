@@ -10,6 +10,7 @@
 // no se queda bloqueado.
 
 #include "Intercambio_de_Tramas.h"
+#include "NXA_Alertas.h"
 #include "NXA_Servidores_de_Alerta.h"
 
 #include <QLocale>
@@ -45,8 +46,8 @@ public:
 // Tiempo máximo para conectar con cada dirección (resolución del nombre incluida).
 inline constexpr int _TIEMPO_MAXIMO_CONEXION = 5000;
 
-// "dd/mm/yyyy hh:nn:ss" con los separadores de fecha y hora de `formatos`.
-QString Formatear_Fecha_Hora_Regional(const QDateTime &momento, const QLocale &formatos);
+// La identidad del PC que llevan las cabeceras: sus números registrados e id_cliente.
+tipo_identidad_cabecera Identidad_Cabecera_PC();
 
 class tipo_hilo_servidor : public QThread {
     Q_OBJECT
@@ -82,6 +83,15 @@ protected:
     // Prueba las dos direcciones en orden con el puerto del servicio; registra cada intento,
     // colorea la lámpara de verde lima al conectar. true si hay conexión en IdTCP_Cliente.
     bool Conectar(const tipo_direcciones_servidor &direcciones, quint16 puerto);
+
+    // Registra "Enviando: " + la traza de `mensaje` y lo envía; registra "Envío correcto" o,
+    // si falla, `texto_error` y cierra la conexión.
+    bool Enviar_Peticion(tipo_memory_stream &mensaje, const QString &texto_error);
+
+    // Espera el siguiente mensaje del servidor. Si llega, registra `prefijo` + su traza; si no
+    // llega, `texto_sin_respuesta` (nada si está vacío). false sin esperar si se ha pedido terminar.
+    bool Recibir_Respuesta(tipo_memory_stream &mensaje, const QString &texto_sin_respuesta,
+                           const QString &prefijo = QStringLiteral("Responde: "));
 
     // Cierra y libera la conexión (al acabar la conversación).
     void Cerrar_Conexion();

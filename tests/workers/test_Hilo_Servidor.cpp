@@ -188,25 +188,6 @@ TEST(Hilo_Servidor, La_Marca_De_Tiempo_Es_UTC_O_Local_Segun_El_Trabajador)
     EXPECT_NEAR(diferencia, 5 * 3600 + 30 * 60, 2);
 }
 
-TEST(Hilo_Servidor, La_Fecha_Y_Hora_Lleva_Los_Separadores_Regionales)
-{
-    const QDateTime momento(QDate(2024, 3, 31), QTime(15, 30, 5));
-    const struct {
-        const char *region;
-        const char *esperado;
-    } casos[] = {
-        {"C", "31/03/2024 15:30:05"},     // sin separador de fecha propio: '/'
-        {"es_ES", "31/03/2024 15:30:05"}, //
-        {"de_DE", "31.03.2024 15:30:05"}, //
-        {"fi_FI", "31.03.2024 15.30.05"}, //
-        {"hr_HR", "31.03.2024 15:30:05"}, // "dd. MM. yyyy.": el primer separador
-    };
-    for (const auto &caso : casos)
-        EXPECT_EQ(Formatear_Fecha_Hora_Regional(momento, QLocale(QString::fromLatin1(caso.region))),
-                  QString::fromLatin1(caso.esperado))
-            << caso.region;
-}
-
 struct tipo_caso_conexion {
     const char *nombre;
     QString primera;
