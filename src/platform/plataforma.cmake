@@ -4,7 +4,9 @@ find_package(Cups REQUIRED GLOBAL)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-keysyms)
 
 add_library(orvalis_plataforma STATIC
+  Abrir_Enlace.cpp
   Gestion_de_Aplicacion.cpp
+  Gestion_de_Barra_de_Tareas.cpp
   Gestion_de_Impresoras.cpp
   Gestion_de_Servicios.cpp
   Gestion_de_Teclado.cpp

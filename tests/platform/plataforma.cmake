@@ -44,3 +44,13 @@ orvalis_prueba(prueba_version_programa
 if(TARGET orvalis)
   add_dependencies(prueba_version_programa orvalis)
 endif()
+
+# Servidores Firebird de juguete en 127.0.0.43-45.
+orvalis_prueba(prueba_servicios
+  FUENTES test_Gestion_de_Servicios.cpp
+  BIBLIOTECAS orvalis_plataforma)
+
+orvalis_prueba(prueba_escritorio
+  FUENTES test_Escritorio.cpp
+  BIBLIOTECAS orvalis_plataforma
+  GUI)
