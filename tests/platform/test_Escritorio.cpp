@@ -1,6 +1,7 @@
 // Barra de tareas a partir de la geometría de la pantalla, y enlaces abiertos con el escritorio.
 #include "Abrir_Enlace.h"
 #include "Gestion_de_Barra_de_Tareas.h"
+#include "Gestion_de_Teclado.h"
 #include "Qt_en_Pruebas.h"
 
 #include <QDesktopServices>
@@ -97,6 +98,25 @@ TEST(Enlaces, ElEscritorioRecibeSoloLosPermitidos)
         QDesktopServices::unsetUrlHandler(esquema);
     EXPECT_EQ(escritorio.abiertos, (QStringList{QStringLiteral("http://www.orvalis.es"),
                                                 QStringLiteral("mailto:soporte@orvalis.es")}));
+}
+
+QStringList vg_avisos;
+
+void Guardar_Aviso(QtMsgType, const QMessageLogContext &, const QString &mensaje)
+{
+    vg_avisos.append(mensaje);
+}
+
+TEST(Teclado_sin_X11, ElRegistroFallaSinRuidoYElDiagnosticoDicePorQue)
+{
+    // La plataforma offscreen hace aquí de sesión Wayland sin XWayland.
+    vg_avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(Guardar_Aviso);
+    EXPECT_FALSE(Interceptar_Tecla(QStringLiteral("Shift+Ctrl+F12"), 77));
+    Desinterceptar_Tecla(77);
+    qInstallMessageHandler(anterior);
+    ASSERT_FALSE(vg_avisos.isEmpty());
+    EXPECT_TRUE(vg_avisos.first().contains(QLatin1String("X11"))) << vg_avisos.first().toStdString();
 }
 
 } // namespace

@@ -78,23 +78,11 @@ protected:
         if (!cola.isEmpty())
             Orden(QStringLiteral("lpadmin"), {QStringLiteral("-x"), cola});
     }
-    // Títulos de los trabajos de la cola, terminados o no.
-    QStringList Titulos_Trabajos() const
+    // Títulos de los trabajos de la cola: todos (CUPS_WHICHJOBS_ALL) o los pendientes.
+    QStringList Trabajos(int cuales = CUPS_WHICHJOBS_ALL) const
     {
         cups_job_t *trabajos = nullptr;
-        const int cantidad =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, cola.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-        QStringList titulos;
-        for (int i = 0; i < cantidad; ++i)
-            titulos.append(QString::fromUtf8(trabajos[i].title));
-        cupsFreeJobs(cantidad, trabajos);
-        return titulos;
-    }
-    QStringList Trabajos_Pendientes() const
-    {
-        cups_job_t *trabajos = nullptr;
-        const int cantidad =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, cola.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        const int cantidad = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, cola.toUtf8().constData(), 0, cuales);
         QStringList titulos;
         for (int i = 0; i < cantidad; ++i)
             titulos.append(QString::fromUtf8(trabajos[i].title));
@@ -112,7 +100,7 @@ TEST_F(Impresion_Cajon, LaImpresoraRecibeExactamenteLaOrdenDelCajon)
     impresora.Esperar(1, 20000);
     ASSERT_EQ(impresora.trabajos.size(), 1);
     EXPECT_EQ(impresora.trabajos.first(), QByteArray::fromHex("1b700019ff"));
-    EXPECT_EQ(Titulos_Trabajos(), QStringList{QStringLiteral("a.c.")});
+    EXPECT_EQ(Trabajos(), QStringList{QStringLiteral("a.c.")});
 }
 
 TEST_F(Impresion_Cajon, LaColaNuevaApareceEnLaListaEnElOrdenDeCups)
@@ -134,7 +122,7 @@ TEST_F(Impresion_Cajon, ImpresoraDetenidaORechazandoNoRecibeNiGuardaNada)
     for (const caso &c : {caso{"cupsdisable", "cupsenable"}, caso{"cupsreject", "cupsaccept"}}) {
         ASSERT_TRUE(Orden(QString::fromLatin1(c.orden), {cola}));
         EXPECT_FALSE(Imprimir_en_Bruto(cola, QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON)) << c.orden;
-        EXPECT_TRUE(Trabajos_Pendientes().isEmpty()) << c.orden;
+        EXPECT_TRUE(Trabajos(CUPS_WHICHJOBS_ACTIVE).isEmpty()) << c.orden;
         ASSERT_TRUE(Orden(QString::fromLatin1(c.deshacer), {cola}));
     }
     // Ya en marcha, nada de lo anterior sale por la impresora.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -58,15 +59,6 @@ protected:
     void Base_Datos(const char *valor) { vg_ajustes_instalacion.base_datos = QString::fromLatin1(valor); }
 };
 
-TEST_F(Servicios, MotorEmbebidoNoTieneServicioQueEsperar)
-{
-    Base_Datos("ORVALIS.FDB");
-    QElapsedTimer reloj;
-    reloj.start();
-    EXPECT_TRUE(Esperar_Carga_Servicio(_SERVICIO, 30000));
-    EXPECT_LT(reloj.elapsed(), 100);
-}
-
 TEST_F(Servicios, ServidorFirebirdEnMarchaCuandoAceptaConexiones)
 {
     tipo_escucha servidor("127.0.0.43", 3050, 0);
@@ -92,28 +84,34 @@ TEST_F(Servicios, ServidorFirebirdEnMarchaCuandoAceptaConexiones)
     EXPECT_FALSE(Servicio_Cargado(QString()));
 }
 
-TEST_F(Servicios, EsperaHastaElLimiteMirandoCada200ms)
+// Cada espera: ubicación de la base de datos, servidor que arranca tras un retraso (o
+// ninguno, -1), límite, resultado y duración admitida.
+TEST_F(Servicios, EsperaMirandoCada200msHastaElLimite)
 {
-    Base_Datos("127.0.0.44/3050:/datos/ORVALIS.FDB");
-    QElapsedTimer reloj;
-    reloj.start();
-    EXPECT_FALSE(Esperar_Carga_Servicio(_SERVICIO, 1000));
-    EXPECT_GT(reloj.elapsed(), 1000);
-    EXPECT_LT(reloj.elapsed(), 1000 + 2 * _PAUSA_ESPERA_SERVICIO + 500);
-    reloj.restart();
-    EXPECT_FALSE(Esperar_Carga_Servicio(_SERVICIO, 0));
-    EXPECT_GE(reloj.elapsed(), _PAUSA_ESPERA_SERVICIO);
-}
-
-TEST_F(Servicios, ServidorQueArrancaDuranteLaEspera)
-{
-    Base_Datos("127.0.0.45:/datos/ORVALIS.FDB");
-    tipo_escucha tardio("127.0.0.45", 3050, 700);
-    QElapsedTimer reloj;
-    reloj.start();
-    EXPECT_TRUE(Esperar_Carga_Servicio(_SERVICIO, 30000));
-    EXPECT_GE(reloj.elapsed(), 600);
-    EXPECT_LT(reloj.elapsed(), 700 + _PAUSA_ESPERA_SERVICIO + 1000);
+    const struct {
+        const char *base_datos;
+        int arranque_servidor;
+        std::uint32_t limite;
+        bool en_marcha;
+        qint64 minimo, maximo;
+    } casos[] = {
+        {"ORVALIS.FDB", -1, 30000, true, 0, 100}, // motor embebido: nada que esperar
+        {"127.0.0.44/3050:/datos/ORVALIS.FDB", -1, 1000, false, 1001,
+         1000 + 2 * _PAUSA_ESPERA_SERVICIO + 500},
+        {"127.0.0.44/3050:/datos/ORVALIS.FDB", -1, 0, false, _PAUSA_ESPERA_SERVICIO, 700},
+        {"127.0.0.45:/datos/ORVALIS.FDB", 700, 30000, true, 600, 700 + _PAUSA_ESPERA_SERVICIO + 1000},
+    };
+    for (const auto &caso : casos) {
+        Base_Datos(caso.base_datos);
+        std::optional<tipo_escucha> servidor;
+        if (caso.arranque_servidor >= 0)
+            servidor.emplace("127.0.0.45", 3050, caso.arranque_servidor);
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_EQ(Esperar_Carga_Servicio(_SERVICIO, caso.limite), caso.en_marcha) << caso.base_datos;
+        EXPECT_GE(reloj.elapsed(), caso.minimo) << caso.base_datos << " " << caso.limite;
+        EXPECT_LT(reloj.elapsed(), caso.maximo) << caso.base_datos << " " << caso.limite;
+    }
 }
 
 } // namespace
