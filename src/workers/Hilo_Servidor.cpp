@@ -218,7 +218,7 @@ bool tipo_hilo_servidor::Enviar_Peticion(tipo_memory_stream &mensaje, const QStr
     if (memo != nullptr)
         Añadir_a_Memo(QStringLiteral("Enviando: ") +
                       Pasa_Datos_de_Stream_a_Texto_Alertas(mensaje, formatos_sistema));
-    if (!IdTCP_Cliente || !Enviar(*IdTCP_Cliente, mensaje, Peticion_Terminar())) {
+    if (!Conexion_Abierta() || !Enviar(*IdTCP_Cliente, mensaje, Peticion_Terminar())) {
         Añadir_a_Memo(texto_error);
         Cerrar_Conexion();
         return false;
@@ -248,4 +248,9 @@ void tipo_hilo_servidor::Cerrar_Conexion()
         IdTCP_Cliente->abort();
         IdTCP_Cliente.reset();
     }
+}
+
+bool tipo_hilo_servidor::Conexion_Abierta() const
+{
+    return IdTCP_Cliente && IdTCP_Cliente->state() == QAbstractSocket::ConnectedState;
 }

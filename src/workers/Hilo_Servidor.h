@@ -95,6 +95,7 @@ protected:
 
     // Cierra y libera la conexión (al acabar la conversación).
     void Cerrar_Conexion();
+    bool Conexion_Abierta() const;
 
     std::unique_ptr<QTcpSocket> IdTCP_Cliente;
     const QLocale formatos_sistema;

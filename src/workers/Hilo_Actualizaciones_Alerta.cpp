@@ -1,0 +1,328 @@
+#include "Hilo_Actualizaciones_Alerta.h"
+
+#include "Ajustes_Instalacion.h"
+#include "Consultas_BD.h"
+#include "Firma_Programa.h"
+#include "Formulario_Configuracion.h"
+#include "Gestion_de_Ficheros.h"
+#include "Registro_Diagnostico.h"
+#include "Sustitucion_Programa.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+QString N(qint64 numero)
+{
+    return QString::number(numero);
+}
+
+bool Identidad_Correcta(const tipo_cabecera_respuesta &cabecera)
+{
+    return Comprobar_Cabecera(cabecera, cabecera.version_conexion, Identidad_Cabecera_PC()) ==
+           tipo_comprobacion_cabecera::correcta;
+}
+
+} // namespace
+
+tipo_hilo_Actualizaciones_Alerta::tipo_hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &x_datos,
+                                                                   QObject *padre)
+    : tipo_hilo_servidor(x_datos.MemoInfo, x_datos.ShapeLed, tipo_hora_registro::Local, padre),
+      FDatos(x_datos)
+{
+    FDatos.id_anuncio_recibido.fill(-1);
+    FDatos.entregada_a_servidor = false;
+    FDatos.rechazado = false;
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Execute()
+{
+    if (!Conectar(vg_direccion_IP_externa__servidor_actualizaciones,
+                  _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES) ||
+        Terminated() || !Conexion_Abierta())
+        return;
+    tipo_memory_stream mensaje;
+    switch (FDatos.tipo_de_solicitud) {
+    case _TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA:
+        Actualizacion(mensaje);
+        break;
+    case _TIPO_DE_SOLICITUD__PAISES:
+    case _TIPO_DE_SOLICITUD__SECTORES:
+        Listado(mensaje);
+        break;
+    default:
+        break;
+    }
+    Cerrar_Conexion();
+    Colorear_Led(tipo_color_led::Rojo);
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Actualizacion(tipo_memory_stream &mensaje)
+{
+    Ejecutar_en_Hilo_Principal([this] { Ultimos_Anuncios(); });
+    tipo_mensaje_actualizacion identificacion;
+    identificacion.equipo = {vg_datos_movil.modelo_de_movil, vg_datos_movil.sistema_operativo,
+                             vg_datos_movil.MAC_red, vg_datos_movil.fecha_instalacion_windows};
+    identificacion.datos_cliente = {vg_datos_cliente.documento_identificacion,
+                                    vg_datos_cliente.nombre,
+                                    vg_datos_cliente.direccion,
+                                    vg_datos_cliente.ciudad,
+                                    vg_datos_cliente.departamento,
+                                    vg_datos_cliente.pais,
+                                    vg_datos_cliente.email,
+                                    vg_datos_cliente.sector};
+    identificacion.ultimos_anuncios = al_ultima_version_anuncio;
+    Construir_Actualizacion(mensaje, Identidad_Cabecera_PC(), identificacion);
+    if (!Enviar_Peticion(mensaje, QStringLiteral("ERROR enviando identificación")) ||
+        !Recibir_Respuesta(mensaje, QStringLiteral("ERROR esperando respuesta")))
+        return;
+
+    const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(mensaje);
+    switch (cabecera.codigo_mensaje_servidor) {
+    case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__RECHAZO:
+        if (cabecera.version_conexion != 1)
+            Añadir_a_Memo(Texto_Error_Version(cabecera.version_conexion));
+        FDatos.entregada_a_servidor = true;
+        FDatos.rechazado = true;
+        return;
+    case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__AUTORIZACION:
+        if (cabecera.version_conexion != 1) {
+            Añadir_a_Memo(Texto_Error_Version(cabecera.version_conexion));
+            return;
+        }
+        // Con otra identidad el servidor sigue enviando; lo que no sea nuestro se salta.
+        if (Identidad_Correcta(cabecera))
+            FDatos.entregada_a_servidor = true;
+        break;
+    default:
+        Añadir_a_Memo(QStringLiteral("ERROR c.m. ") + N(cabecera.codigo_mensaje_servidor));
+        FDatos.entregada_a_servidor = true;
+        FDatos.rechazado = true;
+        return;
+    }
+    Bucle_Recepcion(mensaje);
+    Añadir_a_Memo(QStringLiteral("Fin de conexión"));
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Bucle_Recepcion(tipo_memory_stream &mensaje)
+{
+    while (!Terminated()) {
+        if (!Recibir_Respuesta(mensaje, QString(), QStringLiteral("Recibido: ")))
+            return;
+        const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(mensaje);
+        const qint32 version = cabecera.version_conexion;
+        switch (cabecera.codigo_mensaje_servidor) {
+        case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__FIN_CONEXION:
+            if (version != 1)
+                Añadir_a_Memo(QStringLiteral("ERROR fin conexión v.c. ") + N(version));
+            return;
+        case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__ACTUALIZACION: {
+            if (version != 1) {
+                Añadir_a_Memo(QStringLiteral("ERROR actualización v.c. ") + N(version));
+                return;
+            }
+            if (!Identidad_Correcta(cabecera))
+                break;
+            tipo_actualizacion_recibida actualizacion = Leer_Actualizacion_Recibida(mensaje);
+            id_actualizacion_nueva = actualizacion.numero_actualizacion;
+            if (actualizacion.fichero.tamano() == 0) {
+                Añadir_a_Memo(QStringLiteral("ERROR fichero actualización ") +
+                              N(actualizacion.fichero.tamano()));
+                return;
+            }
+            if (!Instalar_Actualizacion(actualizacion.fichero))
+                return;
+            break;
+        }
+        case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__ANUNCIO:
+            if (version != 1) {
+                Añadir_a_Memo(QStringLiteral("ERROR en anuncio v.c. ") + N(version));
+                return;
+            }
+            if (!Identidad_Correcta(cabecera))
+                break;
+            if (!Recibir_Anuncio(mensaje))
+                return;
+            break;
+        default:
+            Añadir_a_Memo(QStringLiteral("Mensaje inválido ") + N(cabecera.codigo_mensaje_servidor));
+            return;
+        }
+    }
+}
+
+// El programa nuevo se instala solo entero y firmado por el editor; si algo falla, el
+// programa en uso sigue en su sitio y no se reinicia nada.
+bool tipo_hilo_Actualizaciones_Alerta::Instalar_Actualizacion(tipo_memory_stream &fichero_comprimido)
+{
+    tipo_memory_stream firmado;
+    switch (Descomprime_Stream(fichero_comprimido, firmado)) {
+    case tipo_resultado_descompresion::correcto:
+        break;
+    case tipo_resultado_descompresion::datos_danados:
+        qCWarning(log_hilos, "La actualización %d no se puede descomprimir", id_actualizacion_nueva);
+        Añadir_a_Memo(QStringLiteral("ERROR fichero actualización dañado"));
+        return false;
+    case tipo_resultado_descompresion::demasiado_grande:
+        qCWarning(log_hilos, "La actualización %d pasa del tamaño máximo al descomprimirla",
+                  id_actualizacion_nueva);
+        Añadir_a_Memo(QStringLiteral("ERROR fichero actualización demasiado grande"));
+        return false;
+    }
+    QByteArray programa;
+    const tipo_resultado_verificacion verificacion =
+        Verificar_Programa(firmado.datos, vg_ajustes_instalacion.clave_publica_actualizaciones, programa);
+    if (verificacion != tipo_resultado_verificacion::Correcta) {
+        const QString motivo = Texto_Resultado_Verificacion(verificacion);
+        qCWarning(log_hilos, "La actualización %d se rechaza: %s", id_actualizacion_nueva,
+                  qPrintable(motivo));
+        Añadir_a_Memo(QStringLiteral("ERROR fichero actualización rechazado: ") + motivo);
+        return false;
+    }
+    const tipo_resultado_sustitucion sustitucion =
+        Sustituir_Programa(FDatos.ruta_y_nombre_aplicacion, programa, QDateTime::currentDateTime());
+    if (!sustitucion.correcta) {
+        qCWarning(log_hilos, "La actualización %d no se ha instalado: %s", id_actualizacion_nueva,
+                  qPrintable(sustitucion.error));
+        Añadir_a_Memo(QStringLiteral("ERROR instalando actualización: ") + sustitucion.error);
+        return false;
+    }
+    qCInfo(log_hilos, "Actualización %d instalada en %s; el programa anterior queda en %s",
+           id_actualizacion_nueva, qPrintable(FDatos.ruta_y_nombre_aplicacion),
+           qPrintable(sustitucion.ruta_apartada));
+    Ejecutar_en_Hilo_Principal([this] { Nueva_Version(); });
+    tipo_memory_stream recibida;
+    Construir_Solo_Cabecera(
+        recibida, _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__ACTUALIZACION_RECIBIDA,
+        Identidad_Cabecera_PC());
+    const bool confirmada =
+        Enviar_Peticion(recibida, QStringLiteral("ERROR enviando confirmación de recepción"));
+    Ejecutar_en_Hilo_Principal([this] { Acceso_Directo_Inicio(); });
+    vg_configuracion_alerta_pc.reiniciar_alerta = true;
+    return confirmada;
+}
+
+bool tipo_hilo_Actualizaciones_Alerta::Recibir_Anuncio(tipo_memory_stream &mensaje)
+{
+    const tipo_anuncio_recibido recibido = Leer_Anuncio(mensaje);
+    if (recibido.imagen.isEmpty()) {
+        Añadir_a_Memo(QStringLiteral("ERROR en fichero anuncio ") + N(recibido.imagen.size()));
+        return false;
+    }
+    if (QImage::fromData(recibido.imagen, "JPEG").isNull()) {
+        qCWarning(log_hilos, "La imagen del anuncio %d (%lld bytes) no es un JPEG", recibido.id_anuncio,
+                  static_cast<long long>(recibido.imagen.size()));
+        Añadir_a_Memo(QStringLiteral("ERROR en fichero anuncio ") + N(recibido.imagen.size()) +
+                      QStringLiteral(": no es una imagen JPEG"));
+        return false;
+    }
+    anuncio = tipo_al_anuncios{};
+    anuncio.id_anuncio = recibido.id_anuncio;
+    anuncio.fecha_inicio_UTC = recibido.fecha_inicio_UTC;
+    anuncio.fecha_fin_UTC = recibido.fecha_fin_UTC;
+    anuncio.tipo = recibido.tipo;
+    anuncio.numero_de_visionados = recibido.numero_de_visionados;
+    anuncio.minutos_entre_visionados = recibido.minutos_entre_visionados;
+    anuncio.http = recibido.http;
+    anuncio.imagen = recibido.imagen;
+    anuncio.activo = _ANUNCIO_ACTIVO__SI;
+    Ejecutar_en_Hilo_Principal([this] { Guardar_Anuncio(); });
+    anuncio.imagen.reset();
+
+    tipo_memory_stream confirmacion;
+    Construir_Solo_Cabecera(confirmacion,
+                            _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__ANUNCIO_RECIBIDO,
+                            Identidad_Cabecera_PC());
+    if (!Enviar_Peticion(confirmacion, QStringLiteral("ERROR enviando confirmación de recepción de anuncio")))
+        return false;
+    if (anuncio.tipo >= 0 && anuncio.tipo < _NUMERO_DE_TIPOS_DE_ANUNCIO)
+        FDatos.id_anuncio_recibido[static_cast<std::size_t>(anuncio.tipo)] = anuncio.id_anuncio;
+    return true;
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Listado(tipo_memory_stream &mensaje)
+{
+    const bool paises = FDatos.tipo_de_solicitud == _TIPO_DE_SOLICITUD__PAISES;
+    Construir_Solo_Cabecera(
+        mensaje,
+        paises
+            ? _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__SOLICITUD_PAISES_Y_CIUDADES_CON_SERVICIO
+            : _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__SOLICITUD_SECTORES,
+        Identidad_Cabecera_PC());
+    if (!Enviar_Peticion(mensaje, QStringLiteral("ERROR enviando identificación solicitud")) ||
+        !Recibir_Respuesta(mensaje, QStringLiteral("ERROR esperando respuesta de solicitud")))
+        return;
+    const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(mensaje);
+    const qint16 esperado =
+        paises ? _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__PAISES_Y_CIUDADES_CON_SERVICIO
+               : _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__SECTORES;
+    if (cabecera.codigo_mensaje_servidor != esperado) {
+        Añadir_a_Memo(QStringLiteral("ERROR c.m. ") + N(cabecera.codigo_mensaje_servidor));
+        // Solo la de sectores cuenta un código inesperado como respuesta rechazada.
+        if (!paises)
+            FDatos.entregada_a_servidor = FDatos.rechazado = true;
+        return;
+    }
+    FDatos.entregada_a_servidor = true;
+    if (cabecera.version_conexion != 1) {
+        Añadir_a_Memo(Texto_Error_Version(cabecera.version_conexion));
+        FDatos.rechazado = true;
+        return;
+    }
+    if (!Identidad_Correcta(cabecera)) {
+        FDatos.rechazado = true;
+        return;
+    }
+    // Las pantallas que muestran las listas solo las leen cuando el trabajador ha terminado.
+    if (paises)
+        Leer_Paises_y_Ciudades(mensaje, vg_configuracion_alerta_pc.vector_paises_con_servicio,
+                               vg_configuracion_alerta_pc.vector_ciudades_con_servicio);
+    else
+        Leer_Sectores(mensaje, vg_configuracion_alerta_pc.vector_sectores_recibidos);
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Ultimos_Anuncios()
+{
+    for (int tipo = 0; tipo < _NUMERO_DE_TIPOS_DE_ANUNCIO; ++tipo)
+        al_ultima_version_anuncio[static_cast<std::size_t>(tipo)] =
+            F_Consultas_BD != nullptr
+                ? F_Consultas_BD->Consulta_T_AL_Anuncios_Ultimo_Anuncio(static_cast<std::int16_t>(tipo))
+                      .id_anuncio
+                : -1;
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Nueva_Version()
+{
+    if (F_Consultas_BD == nullptr)
+        return;
+    const tipo_al_versiones ultima = F_Consultas_BD->Consulta_T_AL_Versiones_Ultima();
+    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+    const bool hay_ultima = ultima.id_version != -1;
+    tipo_al_versiones nueva;
+    nueva.id_version = 0; // la numera el generador
+    nueva.BBDD = hay_ultima ? ultima.BBDD : 0;
+    nueva.ejecutable = id_actualizacion_nueva;
+    nueva.fecha_hora_UTC = hay_ultima && ultima.fecha_hora_UTC >= ahora ? ultima.fecha_hora_UTC + 1 : ahora;
+    if (!F_Consultas_BD->Insertar_T_AL_Versiones(nueva, true))
+        qCWarning(log_hilos, "No se ha podido guardar la fila de la versión %d", id_actualizacion_nueva);
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Acceso_Directo_Inicio()
+{
+    const QString carpeta = Camino_Inicio();
+    const QString nombre = QString::fromLatin1(_NOMBRE_ACCESO_DIRECTO_INICIO);
+    if (QFileInfo::exists(carpeta + QFileInfo(nombre).completeBaseName() + QStringLiteral(".desktop")))
+        return;
+    const QFileInfo programa(FDatos.ruta_y_nombre_aplicacion);
+    if (!Crear_Acceso_Directo(programa.absoluteFilePath(), QString(),
+                              programa.absolutePath() + QLatin1Char('/'), nombre, carpeta))
+        qCWarning(log_hilos, "No se ha podido crear el acceso directo de inicio en %s", qPrintable(carpeta));
+}
+
+void tipo_hilo_Actualizaciones_Alerta::Guardar_Anuncio()
+{
+    if (F_Consultas_BD != nullptr && !F_Consultas_BD->Insertar_T_AL_Anuncios(anuncio, true))
+        qCWarning(log_hilos, "No se ha podido guardar el anuncio %d", anuncio.id_anuncio);
+}
