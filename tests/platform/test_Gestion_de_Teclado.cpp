@@ -48,7 +48,7 @@ std::vector<int> Pulsar(const QStringList &combinaciones)
 {
     tipo_filtro_mensajes filtro;
     for (const QString &combinacion : combinaciones)
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combinacion});
+        Xdotool({QStringLiteral("key"), combinacion});
     QElapsedTimer reloj;
     reloj.start();
     while (reloj.elapsed() < 400)
@@ -70,8 +70,7 @@ TEST_F(Teclado_Global, UnaPulsacionUnMensajeTambienConBloqNumYBloqMayus)
 {
     ASSERT_TRUE(Interceptar_Tecla(QStringLiteral("Shift+Ctrl+F12"), _TECLA_ALERTA));
     EXPECT_EQ(Pulsar({QStringLiteral("shift+ctrl+F12")}), std::vector<int>{_TECLA_ALERTA});
-    // Bloq Num y Bloq Mayús activos (xdotool los deja como estaban con --clearmodifiers
-    // solo para Shift/Ctrl/Alt): la combinación sigue llegando.
+    // Con Bloq Num o Bloq Mayús activos la combinación sigue llegando.
     for (const char *bloqueo : {"Num_Lock", "Caps_Lock"}) {
         Xdotool({QStringLiteral("key"), QString::fromLatin1(bloqueo)});
         EXPECT_EQ(Pulsar({QStringLiteral("shift+ctrl+F12"), QStringLiteral("shift+ctrl+F12")}),
