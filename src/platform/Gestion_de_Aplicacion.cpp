@@ -353,10 +353,15 @@ bool Publicar_Ventana(const QString &nombre_ventana)
     QCoreApplication *aplicacion = QCoreApplication::instance();
     if (canal.isEmpty() || !aplicacion)
         return false;
+    // Un canal que dejó una copia que murió se reemplaza; uno que aún escucha, no.
+    if (!Handle_de_Ventana(nombre_ventana).es_nula()) {
+        qCWarning(log_plataforma, "ventana: otro proceso ya escucha en %s", qPrintable(canal));
+        return false;
+    }
+    QLocalServer::removeServer(canal);
     auto *servidor = new QLocalServer(aplicacion);
     servidor->setSocketOptions(QLocalServer::UserAccessOption);
-    // Un canal que dejó una copia que murió se reemplaza.
-    if (!servidor->listen(canal) && !(QLocalServer::removeServer(canal) && servidor->listen(canal))) {
+    if (!servidor->listen(canal)) {
         qCWarning(log_plataforma, "ventana: no se puede escuchar en %s: %s", qPrintable(canal),
                   qPrintable(servidor->errorString()));
         delete servidor;

@@ -178,6 +178,8 @@ TEST(Ventana_Aplicacion, MensajesSoloAVentanasQueExisten)
     EXPECT_TRUE(Handle_de_Ventana(QStringLiteral("../../etc/x")).es_nula());
     const QString nombre = Nombre_Unico();
     ASSERT_TRUE(Publicar_Ventana(nombre));
+    // Quien publica el mismo nombre después no le quita el canal al que ya escucha.
+    EXPECT_FALSE(Publicar_Ventana(nombre));
     tipo_mensajes_recibidos recibidos;
     const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
     ASSERT_FALSE(ventana.es_nula());
