@@ -28,7 +28,8 @@ QStringList Impresoras_Instaladas()
     return nombres;
 }
 
-bool Imprimir_en_Bruto(const QString &impresora, const QString &documento, const QByteArray &datos)
+bool Imprimir_en_Bruto(const QString &impresora, const QString &documento, const QByteArray &datos,
+                       int segundos_maximos)
 {
     const QByteArray nombre = impresora.toUtf8();
     const QByteArray titulo = documento.toUtf8();
@@ -45,7 +46,9 @@ bool Imprimir_en_Bruto(const QString &impresora, const QString &documento, const
                   titulo.constData());
         return false;
     }
-    const int trabajo = cupsCreateJob(CUPS_HTTP_DEFAULT, nombre.constData(), titulo.constData(), 0, nullptr);
+    QByteArray opcion("job-cancel-after"), segundos = QByteArray::number(segundos_maximos);
+    cups_option_t limite = {opcion.data(), segundos.data()};
+    const int trabajo = cupsCreateJob(CUPS_HTTP_DEFAULT, nombre.constData(), titulo.constData(), 1, &limite);
     if (trabajo == 0) {
         qCWarning(log_plataforma, "impresora \"%s\": no acepta el trabajo: %s", nombre.constData(),
                   cupsLastErrorString());
@@ -72,5 +75,6 @@ bool Imprimir_en_Bruto(const QString &impresora, const QString &documento, const
 
 void Abrir_Cajon(const QString &nombre_impresora)
 {
-    Imprimir_en_Bruto(nombre_impresora, QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON);
+    Imprimir_en_Bruto(nombre_impresora, QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON,
+                      _SEGUNDOS_MAXIMOS_TRABAJO_CAJON);
 }

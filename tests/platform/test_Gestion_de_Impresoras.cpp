@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QHostAddress _DIRECCION_IMPRESORA(QStringLiteral("127.0.0.41"));
 constexpr quint16 _PUERTO_IMPRESORA = 9100;
 
 bool Orden(const QString &programa, const QStringList &argumentos)
@@ -30,9 +30,9 @@ bool Orden(const QString &programa, const QStringList &argumentos)
 // Impresora de red: guarda lo que llega por cada conexión, hasta que el otro lado cierra.
 class tipo_impresora_de_red {
 public:
-    tipo_impresora_de_red()
+    explicit tipo_impresora_de_red(const char *direccion = "127.0.0.41")
     {
-        escuchando = servidor.listen(_DIRECCION_IMPRESORA, _PUERTO_IMPRESORA);
+        escuchando = servidor.listen(QHostAddress(QString::fromLatin1(direccion)), _PUERTO_IMPRESORA);
         QObject::connect(&servidor, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *conexion = servidor.nextPendingConnection()) {
                 auto recibido = std::make_shared<QByteArray>();
@@ -121,7 +121,7 @@ TEST_F(Impresion_Cajon, ImpresoraDetenidaORechazandoNoRecibeNiGuardaNada)
     };
     for (const caso &c : {caso{"cupsdisable", "cupsenable"}, caso{"cupsreject", "cupsaccept"}}) {
         ASSERT_TRUE(Orden(QString::fromLatin1(c.orden), {cola}));
-        EXPECT_FALSE(Imprimir_en_Bruto(cola, QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON)) << c.orden;
+        EXPECT_FALSE(Imprimir_en_Bruto(cola, QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON, 60)) << c.orden;
         EXPECT_TRUE(Trabajos(CUPS_WHICHJOBS_ACTIVE).isEmpty()) << c.orden;
         ASSERT_TRUE(Orden(QString::fromLatin1(c.deshacer), {cola}));
     }
@@ -130,12 +130,30 @@ TEST_F(Impresion_Cajon, ImpresoraDetenidaORechazandoNoRecibeNiGuardaNada)
     EXPECT_TRUE(impresora.trabajos.isEmpty());
 }
 
+TEST_F(Impresion_Cajon, TrabajoDeUnaImpresoraApagadaSeCancelaYNoSaleDespues)
+{
+    // La impresora de 127.0.0.42 está apagada: CUPS reintenta hasta el límite del trabajo.
+    ASSERT_TRUE(Orden(QStringLiteral("lpadmin"), {QStringLiteral("-p"), cola, QStringLiteral("-v"),
+                                                  QStringLiteral("socket://127.0.0.42:9100")}));
+    ASSERT_TRUE(Imprimir_en_Bruto(cola, QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON, 2));
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!Trabajos(CUPS_WHICHJOBS_ACTIVE).isEmpty() && reloj.elapsed() < 60000)
+        QThread::msleep(250);
+    EXPECT_TRUE(Trabajos(CUPS_WHICHJOBS_ACTIVE).isEmpty());
+    // Encendida después, no recibe nada.
+    tipo_impresora_de_red encendida("127.0.0.42");
+    ASSERT_TRUE(encendida.escuchando);
+    encendida.Esperar(1, 3000);
+    EXPECT_TRUE(encendida.trabajos.isEmpty());
+}
+
 TEST_F(Impresion_Cajon, ImpresoraQueNoExisteNoFalla)
 {
     for (const char *nombre :
          {"orvalis_no_existe", "", "../../etc/passwd", "cola con espacios", "NO tengo impresora POS"})
         EXPECT_FALSE(
-            Imprimir_en_Bruto(QString::fromUtf8(nombre), QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON))
+            Imprimir_en_Bruto(QString::fromUtf8(nombre), QStringLiteral("a.c."), _IMPRESORA_ABRIR_CAJON, 60))
             << nombre;
     Abrir_Cajon(QStringLiteral("orvalis_no_existe"));
 }
