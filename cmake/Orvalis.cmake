@@ -12,7 +12,7 @@ endif()
 
 set(ORVALIS_SUPRESIONES ${CMAKE_SOURCE_DIR}/tests/sanitizers)
 set(ORVALIS_ENTORNO_SANITIZERS
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:suppressions=${ORVALIS_SUPRESIONES}/asan.supp"
     "LSAN_OPTIONS=suppressions=${ORVALIS_SUPRESIONES}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${ORVALIS_SUPRESIONES}/ubsan.supp")
 
