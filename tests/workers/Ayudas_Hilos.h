@@ -64,3 +64,147 @@ inline bool Esperar_Fin(QThread &hilo, int milisegundos = 60000)
     QCoreApplication::processEvents(); // lo que quedó en la cola (la lámpara, por ejemplo)
     return true;
 }
+
+// ---------------------------------------------------------------- servidores
+
+#include "Escenario.h"
+#include "Formulario_Configuracion.h"
+#include "Intercambio_de_Tramas.h"
+#include "NXA_Servidores_de_Alerta.h"
+#include "Servidores_de_Prueba.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+// La identidad del PC en estas pruebas (la que esperan los servidores).
+inline const tipo_identidad_cabecera _IDENTIDAD_PC{QStringLiteral("600000001"),
+                                                   QStringLiteral("+34600000001"), 42};
+
+inline void Fijar_Identidad_PC()
+{
+    vg_datos_movil.numero_de_movil.numero_nacional = _IDENTIDAD_PC.numero_nacional;
+    vg_datos_movil.numero_de_movil.numero_completo = _IDENTIDAD_PC.numero_completo;
+    vg_datos_movil.MAC_red = QStringLiteral("00-1A-2B-3C-4D-5E");
+    vg_datos_movil.fecha_instalacion_windows = QStringLiteral("04/03/2021 05:06:07");
+    vg_datos_movil.modelo_de_movil = QStringLiteral("Intel(R) Core(TM) i5");
+    vg_datos_movil.sistema_operativo = QStringLiteral("Equipo de prueba");
+    vg_datos_cliente.id_cliente = _IDENTIDAD_PC.id_cliente;
+    vg_datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
+    vg_datos_cliente.direccion = QStringLiteral("C/ Mayor 1");
+}
+
+inline void Fijar_Direcciones(const QString &primera, const QString &segunda)
+{
+    const tipo_direcciones_servidor direcciones{primera, segunda};
+    vg_direccion_IP_externa__servidor_alertas = direcciones;
+    vg_direccion_IP_externa__servidor_registro = direcciones;
+    vg_direccion_IP_externa__servidor_actualizaciones = direcciones;
+}
+
+inline tipo_escenario Escenario_Base()
+{
+    tipo_escenario escenario;
+    escenario.cliente = _IDENTIDAD_PC;
+    return escenario;
+}
+
+// Los servidores de prueba del servicio en `direccion`, con su registro de mensajes.
+class tipo_servidores_en_marcha {
+public:
+    tipo_servidores_en_marcha(const QString &direccion, tipo_escenario escenario)
+        : servidores(std::move(escenario), carpeta.filePath(QStringLiteral("registro.jsonl")))
+    {
+        escuchando = servidores.Escuchar(QHostAddress(direccion), error);
+    }
+    ~tipo_servidores_en_marcha() { servidores.Parar(); }
+
+    // Los mensajes que el servidor ha anotado con ese sentido ("recibido" o "enviado").
+    QList<QJsonObject> Mensajes(const char *sentido) const
+    {
+        QList<QJsonObject> mensajes;
+        QFile fichero(carpeta.filePath(QStringLiteral("registro.jsonl")));
+        if (!fichero.open(QIODevice::ReadOnly))
+            return mensajes;
+        for (const QByteArray &linea : fichero.readAll().split('\n')) {
+            const QJsonObject objeto = QJsonDocument::fromJson(linea).object();
+            if (!objeto.isEmpty() &&
+                objeto.value(QStringLiteral("sentido")).toString() == QLatin1String(sentido))
+                mensajes.append(objeto);
+        }
+        return mensajes;
+    }
+    QList<int> Codigos_Recibidos() const
+    {
+        QList<int> codigos;
+        for (const QJsonObject &mensaje : Mensajes("recibido"))
+            codigos.append(mensaje.value(QStringLiteral("codigo")).toInt());
+        return codigos;
+    }
+
+    bool escuchando = false;
+    QString error;
+
+private:
+    QTemporaryDir carpeta;
+    tipo_servidores_prueba servidores;
+};
+
+// Un servidor de una sola conexión con un guion de la prueba, para respuestas que ningún
+// servidor del servicio da (códigos inesperados, respuestas recortadas o a medida). El guion
+// corre en un hilo propio con el socket ya aceptado.
+class tipo_servidor_guion {
+public:
+    using tipo_guion = std::function<void(QTcpSocket &)>;
+
+    tipo_servidor_guion(const QString &direccion, quint16 puerto, tipo_guion guion)
+    {
+        std::promise<bool> escuchando;
+        std::future<bool> escucha = escuchando.get_future();
+        hilo = std::thread(
+            [direccion, puerto, guion = std::move(guion), escuchando = std::move(escuchando)]() mutable {
+                QTcpServer servidor;
+                const bool correcto = servidor.listen(QHostAddress(direccion), puerto);
+                escuchando.set_value(correcto);
+                if (!correcto || !servidor.waitForNewConnection(30000))
+                    return;
+                std::unique_ptr<QTcpSocket> socket(servidor.nextPendingConnection());
+                guion(*socket);
+                socket->disconnectFromHost();
+                if (socket->state() != QAbstractSocket::UnconnectedState)
+                    socket->waitForDisconnected(2000);
+            });
+        listo = escucha.get();
+    }
+    ~tipo_servidor_guion() { hilo.join(); }
+
+    bool listo = false;
+
+private:
+    std::thread hilo;
+};
+
+// Lee una petición y contesta con el mensaje que construye `respuesta`.
+inline void Contestar(QTcpSocket &socket, const std::function<void(tipo_memory_stream &)> &respuesta)
+{
+    tipo_memory_stream peticion;
+    if (!Recibir(socket, peticion))
+        return;
+    tipo_memory_stream mensaje;
+    respuesta(mensaje);
+    Enviar(socket, mensaje);
+}
+
+inline tipo_cabecera_respuesta Cabecera_PC(qint16 codigo, qint32 version = 0)
+{
+    return {codigo, version != 0 ? version : Version_Requerida(codigo), _IDENTIDAD_PC};
+}
