@@ -20,8 +20,9 @@ struct tipo_margenes {
     bool operator==(const tipo_margenes &) const = default;
 };
 
-// Marco estándar de botón: grosor del borde que rodea el interior.
-inline constexpr int _GROSOR_MARCO_BOTON = 2;
+// Marco estándar de botón: lo que se come del rectángulo (así el pulsado, que solo lleva un
+// contorno de 1 píxel, queda desplazado un píxel respecto al suelto).
+inline constexpr int _GROSOR_MARCO_BOTON = 1;
 
 struct tipo_datos_pintado_boton {
     tipo_rectangulo cliente;

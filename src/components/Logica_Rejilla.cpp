@@ -167,13 +167,13 @@ int tipo_rejilla::Extension_Fila(int fila) const
 int tipo_rejilla::Ancho_Cliente() const
 {
     const bool barra = ScrollBars == ssVertical || ScrollBars == ssBoth;
-    return std::max(0, Width - (borde_simple ? 2 : 0) - (barra ? _ANCHO_BARRA_VERTICAL : 0));
+    return std::max(0, Width() - (borde_simple ? 2 : 0) - (barra ? _ANCHO_BARRA_VERTICAL : 0));
 }
 
 int tipo_rejilla::Alto_Cliente() const
 {
     const bool barra = ScrollBars == ssHorizontal || ScrollBars == ssBoth;
-    return std::max(0, Height - (borde_simple ? 2 : 0) - (barra ? _ALTO_BARRA_HORIZONTAL : 0));
+    return std::max(0, Height() - (borde_simple ? 2 : 0) - (barra ? _ALTO_BARRA_HORIZONTAL : 0));
 }
 
 namespace {
@@ -384,12 +384,6 @@ void tipo_rejilla::Repintar() const
 {
     if (al_repintar)
         al_repintar();
-}
-
-void tipo_rejilla::Geometria_Cambiada() const
-{
-    if (al_cambiar_geometria)
-        al_cambiar_geometria();
 }
 
 // ---------------------------------------------------------------- propiedades
@@ -651,39 +645,38 @@ void tipo_rejilla::Eliminar_Columna(int columna_a_eliminar)
 
 // ---------------------------------------------------------------- tamaño y desplazamiento
 
-void tipo_rejilla::Ajustar_Tamaño_a_Contenido()
+// Tamaño que muestra el contenido sin pasar (más que una pieza) del tamaño actual.
+QSize tipo_rejilla::Tamaño_Contenido() const
 {
     const int linea_h =
         (opciones.lineas_fijas_horizontales || opciones.lineas_horizontales) ? GridLineWidth : 0;
     const int linea_v = (opciones.lineas_fijas_verticales || opciones.lineas_verticales) ? GridLineWidth : 0;
     int w = borde_simple ? 2 : 0;
-    for (int c = 0; c < columnas && w < Width; ++c)
+    for (int c = 0; c < columnas && w < Width(); ++c)
         if (ColWidths(c) > 0)
             w += ColWidths(c) + linea_v;
     int h = borde_simple ? 2 : 0;
-    for (int f = 0; f < RowCount() && h < Height; ++f)
+    for (int f = 0; f < RowCount() && h < Height(); ++f)
         if (RowHeights(f) > 0)
             h += RowHeights(f) + linea_h;
     if (ScrollBars == ssHorizontal || ScrollBars == ssBoth)
         h += _ALTO_BARRA_HORIZONTAL;
     if (ScrollBars == ssVertical || ScrollBars == ssBoth)
         w += _ANCHO_BARRA_VERTICAL;
-    Width = w;
-    Height = h;
+    return {w, h};
 }
 
 void tipo_rejilla::Set_AjustarTamaño(bool)
 {
-    Ajustar_Tamaño_a_Contenido();
-    Geometria_Cambiada();
+    const QSize tamaño = Tamaño_Contenido();
+    Set_Geometria(QRect(Left(), Top(), tamaño.width(), tamaño.height()));
 }
 
 void tipo_rejilla::Set_AjustarTamañoAbajo(bool)
 {
-    const int abajo = Top + Height;
-    Ajustar_Tamaño_a_Contenido();
-    Top = abajo - Height;
-    Geometria_Cambiada();
+    const int abajo = Top() + Height();
+    const QSize tamaño = Tamaño_Contenido();
+    Set_Geometria(QRect(Left(), abajo - tamaño.height(), tamaño.width(), tamaño.height()));
 }
 
 namespace {
@@ -710,14 +703,14 @@ int Ajustar_Seleccion(int objetivo, int total, int fijas, int limite, int linea,
 
 int tipo_rejilla::Ajustar_Seleccion_Columna(int columna_a_seleccionar)
 {
-    Set_LeftCol(Ajustar_Seleccion(columna_a_seleccionar, columnas, columnas_fijas, Width, GridLineWidth,
+    Set_LeftCol(Ajustar_Seleccion(columna_a_seleccionar, columnas, columnas_fijas, Width(), GridLineWidth,
                                   [this](int c) { return ColWidths(c); }));
     return columna_izquierda;
 }
 
 int tipo_rejilla::Ajustar_Seleccion_Fila(int fila_a_seleccionar)
 {
-    Set_TopRow(Ajustar_Seleccion(fila_a_seleccionar, RowCount(), filas_fijas, Height, GridLineWidth,
+    Set_TopRow(Ajustar_Seleccion(fila_a_seleccionar, RowCount(), filas_fijas, Height(), GridLineWidth,
                                  [this](int f) { return RowHeights(f); }));
     return fila_superior;
 }
@@ -727,11 +720,11 @@ int tipo_rejilla::Ajustar_Seleccion_Fila(int fila_a_seleccionar)
 void tipo_rejilla::Redimensionado()
 {
     if (primera_entrada) {
-        ampliar_SG.altura_SG_inicial = qint16(Height);
+        ampliar_SG.altura_SG_inicial = qint16(Height());
         const int alto_disponible = (alto_padre > 0 && alto_pantalla > 0)
                                         ? std::min(alto_pantalla, alto_padre)
                                         : std::max(alto_pantalla, alto_padre);
-        ampliar_SG.altura_SG_maxima = qint16(alto_disponible - Top - alto_fila_defecto);
+        ampliar_SG.altura_SG_maxima = qint16(alto_disponible - Top() - alto_fila_defecto);
         Actualizar_Tabla_Seleccion(columna_actual, fila_actual);
         primera_entrada = false;
     }
@@ -739,27 +732,26 @@ void tipo_rejilla::Redimensionado()
 
 void tipo_rejilla::Reducir_Ampliacion()
 {
-    Height = ampliar_SG.altura_SG_inicial;
-    Geometria_Cambiada();
+    Set_Height(ampliar_SG.altura_SG_inicial);
     Set_TopRow(std::min(fila_actual, RowCount() - filas_fijas - VisibleRowCount() + 1));
 }
 
 void tipo_rejilla::Ampliar_al_Teclear()
 {
-    if (!AmpliarSG || Height != ampliar_SG.altura_SG_inicial)
+    if (!AmpliarSG || Height() != ampliar_SG.altura_SG_inicial)
         return;
     if (al_traer_al_frente)
         al_traer_al_frente();
-    Height = ampliar_SG.altura_SG_maxima;
-    Ajustar_Tamaño_a_Contenido();
-    Height = std::max<int>(Height, ampliar_SG.altura_SG_inicial);
+    Set_Height(ampliar_SG.altura_SG_maxima);
+    const QSize tamaño = Tamaño_Contenido();
+    Set_Geometria(
+        QRect(Left(), Top(), tamaño.width(), std::max<int>(tamaño.height(), ampliar_SG.altura_SG_inicial)));
     ampliar_SG.reducir = false;
-    Geometria_Cambiada();
 }
 
 void tipo_rejilla::Click()
 {
-    if (ampliar_SG.reducir && Height != ampliar_SG.altura_SG_inicial)
+    if (ampliar_SG.reducir && Height() != ampliar_SG.altura_SG_inicial)
         Reducir_Ampliacion();
     else if (AmpliarSG)
         ampliar_SG.reducir = true;
@@ -771,7 +763,7 @@ void tipo_rejilla::Click()
 
 void tipo_rejilla::Salir()
 {
-    if (ampliar_SG.reducir && Height != ampliar_SG.altura_SG_inicial)
+    if (ampliar_SG.reducir && Height() != ampliar_SG.altura_SG_inicial)
         Reducir_Ampliacion();
 }
 

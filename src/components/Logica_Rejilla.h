@@ -8,6 +8,7 @@
 #include "Tipos_Componentes.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -174,11 +175,16 @@ public:
     tipo_color FixedColor = _COLOR_CARA_BOTON;
     tipo_fuente Font;
 
-    // Geometría del control (la fija el widget; la cambian los ajustes de tamaño).
-    int Left = 0;
-    int Top = 0;
-    int Width = 320;
-    int Height = 120;
+    // Geometría del control en su padre; el widget la toma de sí mismo.
+    virtual QRect Geometria() const { return geometria; }
+    virtual void Set_Geometria(const QRect &nueva) { geometria = nueva; }
+    int Left() const { return Geometria().left(); }
+    int Top() const { return Geometria().top(); }
+    int Width() const { return Geometria().width(); }
+    int Height() const { return Geometria().height(); }
+    void Set_Width(int ancho) { Set_Geometria(QRect(Left(), Top(), ancho, Height())); }
+    void Set_Height(int alto) { Set_Geometria(QRect(Left(), Top(), Width(), alto)); }
+    void Set_Top(int arriba) { Set_Geometria(QRect(Left(), arriba, Width(), Height())); }
     int alto_pantalla = 0;
     int alto_padre = 0;
     // Área de celdas: el control sin borde ni barras.
@@ -189,12 +195,14 @@ public:
     // Celda bajo un punto del área de celdas; false si no hay ninguna.
     bool Celda_en_Punto(int x, int y, int &columna, int &fila) const;
     int Maximo_TopRow() const;
+    // Espacio de una columna o fila con su línea; las ocultas no ocupan nada.
+    int Extension_Columna(int columna) const;
+    int Extension_Fila(int fila) const;
     int Maximo_LeftCol() const;
 
-    QObject *emisor = nullptr;                  // el `Sender` de los eventos
-    TNotifyEvent OnClick;                       // el evento de pulsación de la plataforma
-    std::function<void()> al_repintar;          // repintar el control
-    std::function<void()> al_cambiar_geometria; // Left/Top/Width/Height cambiados por la lógica
+    QObject *emisor = nullptr;         // el `Sender` de los eventos
+    TNotifyEvent OnClick;              // el evento de pulsación de la plataforma
+    std::function<void()> al_repintar; // repintar el control
     std::function<void()> al_traer_al_frente;
     std::function<void()> al_enfocar_control;        // dar el foco a ControlaEnfocar
     std::function<void()> al_cambiar_desplazamiento; // TopRow o LeftCol cambiados
@@ -289,7 +297,6 @@ public:
 
 protected:
     void Repintar() const;
-    void Geometria_Cambiada() const;
 
 private:
     bool Entrada_Tabla(int columna, int fila) const;
@@ -298,12 +305,10 @@ private:
     bool Hay_Otra_Seleccionada(int columna, int fila, bool solo_filas) const;
     void Reducir_Ampliacion();
     void Ampliar_al_Teclear();
-    void Ajustar_Tamaño_a_Contenido();
+    QSize Tamaño_Contenido() const;
     int Fila_Buscada(int columna, int desde_fila, const QString &texto, bool limpiar) const;
     void Ir_a_Fila_Buscada(int fila_destino);
     void Ordenar();
-    int Extension_Columna(int columna) const;
-    int Extension_Fila(int fila) const;
     bool Hay_Vecina(int columna, int fila, int dc, int df) const;
     void Borde_Seleccion(tipo_dibujo_celda &dibujo, int columna, int fila) const;
     void Colocar_Texto(tipo_dibujo_celda &dibujo, TAlineacion_Vertical vertical,
@@ -311,6 +316,7 @@ private:
     void Geometria_Foto(tipo_dibujo_celda &dibujo, const tipo_medidor &medidor, TMejor_Calidad calidad) const;
     void Ajustar_Actual();
 
+    QRect geometria{0, 0, 320, 120};
     int columnas = 0;
     int columnas_fijas = 1;
     int filas_fijas = 1;

@@ -21,7 +21,7 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/SGridAvanzado.cpp)
     Enable_Disable_Controles.cpp
     Gestion_de_Controles2.cpp
     Gestion_de_Imagenes.cpp
-    Medidor_Qt.cpp
+    Lienzo_Qt.cpp
     Panel_Botones_SG.cpp
     Panel_Letras.cpp
     SGridAvanzado.cpp)

@@ -39,8 +39,8 @@ TEST(Panel_Botones, AlturaMinima)
 std::unique_ptr<tipo_rejilla> Rejilla_Alta(int filas, int visibles, int columnas = 3)
 {
     auto rejilla = std::make_unique<tipo_rejilla>(columnas, filas);
-    rejilla->Height = 2 + 19 + 25 * (visibles + 1);
-    rejilla->Width = 2 + 17 + 65 * 4; // columna fija y tres más
+    rejilla->Set_Height(2 + 19 + 25 * (visibles + 1));
+    rejilla->Set_Width(2 + 17 + 65 * 4); // columna fija y tres más
     return rejilla;
 }
 
@@ -132,7 +132,7 @@ std::unique_ptr<tipo_rejilla> Rejilla_Orden(const QStringList &valores)
     for (const QString &v : valores)
         filas.push_back({v});
     auto rejilla = Rejilla_de(filas);
-    rejilla->Height = 5000;
+    rejilla->Set_Height(5000);
     return rejilla;
 }
 
@@ -220,37 +220,34 @@ protected:
 TEST_F(Boton_Color, PasosDelPintado)
 {
     tipo_datos_pintado_boton d = Datos();
-    tipo_plan_pintado_boton normal = Planificar_Pintado_Boton(d, medidor);
+    const tipo_plan_pintado_boton normal = Planificar_Pintado_Boton(d, medidor);
     EXPECT_FALSE(normal.contorno_foco);
     EXPECT_EQ(normal.rect_marco, (tipo_rectangulo{0, 0, 100, 40}));
-    EXPECT_EQ(normal.rect_relleno, (tipo_rectangulo{2, 2, 98, 38}));
-    // Contenido: el interior agrandado 1 = 1..99 × 1..39; texto de 13 de alto centrado.
-    EXPECT_EQ(normal.rect_texto, (tipo_rectangulo{2, 1 + (37 - 13) / 2, 97, 38}));
+    EXPECT_EQ(normal.rect_relleno, (tipo_rectangulo{1, 1, 99, 39}));
+    // Contenido: el interior agrandado 1 = 0..100 × 0..40; texto de 13 de alto centrado.
+    EXPECT_EQ(normal.rect_texto, (tipo_rectangulo{1, (39 - 13) / 2, 98, 39}));
 
-    d.pulsado = true;
     d.glyph = QSize(10, 10);
     d.glyph_2 = QSize(4, 4);
     d.MargenGlyph_2 = {5, 6, 0, 0};
+    const tipo_plan_pintado_boton suelto = Planificar_Pintado_Boton(d, medidor);
+    d.pulsado = true;
     const tipo_plan_pintado_boton pulsado = Planificar_Pintado_Boton(d, medidor);
     EXPECT_TRUE(pulsado.pulsado);
     EXPECT_EQ(pulsado.rect_relleno, (tipo_rectangulo{1, 1, 99, 39}));
-    // Contenido 0..100 × 0..40 movido 1: imágenes en (1, 1) y (6, 7).
-    EXPECT_EQ(pulsado.rect_glyph, (tipo_rectangulo{1, 1, 11, 11}));
+    EXPECT_EQ(suelto.rect_glyph, (tipo_rectangulo{0, 0, 10, 10}));
+    EXPECT_EQ(suelto.pos_glyph_2, QPoint(5, 6));
+    // Texto e imágenes del pulsado, un píxel a la derecha y abajo.
+    EXPECT_EQ(pulsado.rect_glyph, suelto.rect_glyph->Desplazado(1, 1));
     EXPECT_EQ(pulsado.pos_glyph_2, QPoint(6, 7));
-    const tipo_plan_pintado_boton sin_pulsar = [&] {
-        tipo_datos_pintado_boton e = d;
-        e.pulsado = false;
-        e.cliente = {-1, -1, 101, 41}; // mismo contenido que el pulsado antes de moverlo
-        return Planificar_Pintado_Boton(e, medidor);
-    }();
-    EXPECT_EQ(pulsado.rect_texto, sin_pulsar.rect_texto.Desplazado(1, 1));
+    EXPECT_EQ(pulsado.rect_texto, suelto.rect_texto.Desplazado(1, 1));
 
     d.pulsado = false;
     d.IsFocused = true;
     d.GlyphStretch = true;
     const tipo_plan_pintado_boton por_defecto = Planificar_Pintado_Boton(d, medidor);
     EXPECT_EQ(por_defecto.contorno_foco, (tipo_rectangulo{0, 0, 100, 40}));
-    EXPECT_EQ(por_defecto.rect_relleno, (tipo_rectangulo{3, 3, 97, 37}));
+    EXPECT_EQ(por_defecto.rect_relleno, (tipo_rectangulo{2, 2, 98, 38}));
     EXPECT_EQ(por_defecto.rect_glyph, (tipo_rectangulo{1, 1, 97, 37}));
 }
 
@@ -262,11 +259,11 @@ TEST_F(Boton_Color, AlineacionVerticalDelTexto)
         int ancho_boton;
         int top;
     };
-    // Texto de 7 letras (49 px). Rectángulo de texto: 1 + 0 .. 39 - 1 => alto 37.
+    // Texto de 7 letras (49 px). Rectángulo de texto: 0 .. 40 - 1 => alto 39.
     for (const caso &c :
-         {caso{vTop, false, 100, 1}, caso{vMiddle, false, 100, 1 + 12}, caso{vBottom, false, 100, 38 - 13},
-          // Con 14 px de ancho caben 2 letras por línea: 4 líneas = 52 > 37.
-          caso{vMiddle, true, 19, 1 + (37 - 52) / 2}}) {
+         {caso{vTop, false, 100, 0}, caso{vMiddle, false, 100, 13}, caso{vBottom, false, 100, 39 - 13},
+          // Con 14 px de ancho caben 2 letras por línea: 4 líneas = 52 > 39.
+          caso{vMiddle, true, 17, (39 - 52) / 2}}) {
         tipo_datos_pintado_boton d = Datos();
         d.cliente = {0, 0, c.ancho_boton, 40};
         d.AlineacionVertical = c.v;

@@ -192,30 +192,25 @@ TEST(Tamano, AjustarAlContenido)
         rejilla.Set_ColWidths(1, -1);
         rejilla.ScrollBars = c.barras;
         rejilla.borde_simple = c.borde;
-        rejilla.Width = c.ancho_inicial;
-        rejilla.Height = c.alto_inicial;
-        int avisos = 0;
-        rejilla.al_cambiar_geometria = [&avisos] { ++avisos; };
+        rejilla.Set_Width(c.ancho_inicial);
+        rejilla.Set_Height(c.alto_inicial);
         rejilla.Set_AjustarTamaño(true);
-        EXPECT_EQ(rejilla.Width, c.ancho) << c.nombre;
-        EXPECT_EQ(rejilla.Height, c.alto) << c.nombre;
-        EXPECT_EQ(avisos, 1);
+        EXPECT_EQ(rejilla.Width(), c.ancho) << c.nombre;
+        EXPECT_EQ(rejilla.Height(), c.alto) << c.nombre;
     }
     tipo_rejilla abajo(3, 2);
-    abajo.Top = 100;
-    abajo.Height = 300;
+    abajo.Set_Geometria(QRect(10, 100, 320, 300));
     abajo.ScrollBars = ssNone;
     abajo.Set_AjustarTamañoAbajo(false);
-    EXPECT_EQ(abajo.Height, 52);
-    EXPECT_EQ(abajo.Top, 348);
+    EXPECT_EQ(abajo.Geometria(), QRect(10, 348, 2 + 3 * 65, 52));
 }
 
 TEST(Desplazamiento, AjustarSeleccionLlenaElControl)
 {
     // 10 columnas de 64 + línea: 65 cada una; el control mide 2 + 17 + 4 × 65.
     tipo_rejilla rejilla(10, 10);
-    rejilla.Width = 2 + 17 + 4 * 65;
-    rejilla.Height = 2 + 19 + 4 * 25;
+    rejilla.Set_Width(2 + 17 + 4 * 65);
+    rejilla.Set_Height(2 + 19 + 4 * 25);
     struct caso {
         int pedida, primera;
     };

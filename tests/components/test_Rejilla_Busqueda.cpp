@@ -13,7 +13,7 @@ std::unique_ptr<tipo_rejilla> Rejilla_Nombres(const QStringList &nombres)
         filas.push_back({nombre, QString()});
     auto rejilla = Rejilla_de(filas);
     rejilla->opciones.seleccion_fila = true;
-    rejilla->Height = 2000;
+    rejilla->Set_Height(2000);
     rejilla->Set_ColumnaBusqueda(0);
     return rejilla;
 }
@@ -72,7 +72,7 @@ TEST(Tecleo, LaFilaLejanaSeDesplazaYLaActualVuelveAPulsarse)
     for (int i = 0; i < 100; ++i)
         nombres << QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0'));
     auto rejilla = Rejilla_Nombres(nombres);
-    rejilla->Height = 2 + 19 + 25 * 5; // cabecera y cuatro filas de datos
+    rejilla->Set_Height(2 + 19 + 25 * 5); // cabecera y cuatro filas de datos
     int pulsaciones = 0;
     rejilla->OnClick = [&pulsaciones](QObject *) { ++pulsaciones; };
     auto teclear = [&rejilla](const QString &texto) {

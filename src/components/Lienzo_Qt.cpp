@@ -1,0 +1,44 @@
+#include "Lienzo_Qt.h"
+
+#include <QFontMetrics>
+#include <QImage>
+
+QFont Fuente_Qt(const tipo_fuente &fuente)
+{
+    QFont qt(fuente.nombre);
+    qt.setPointSize(std::max(fuente.tamaño, 1));
+    qt.setBold(fuente.negrita);
+    qt.setItalic(fuente.cursiva);
+    return qt;
+}
+
+tipo_fuente Fuente_de_Qt(const QFont &fuente, tipo_color color)
+{
+    return {fuente.family(), fuente.pointSize() > 0 ? fuente.pointSize() : 10, color, fuente.bold(),
+            fuente.italic()};
+}
+
+int tipo_medidor_qt::Ancho_Texto(const tipo_fuente &fuente, const QString &texto) const
+{
+    return QFontMetrics(Fuente_Qt(fuente)).horizontalAdvance(texto);
+}
+
+int tipo_medidor_qt::Alto_Texto(const tipo_fuente &fuente, const QString &texto) const
+{
+    return QFontMetrics(Fuente_Qt(fuente)).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, texto).height();
+}
+
+int tipo_medidor_qt::Alto_Texto_en_Ancho(const tipo_fuente &fuente, const QString &texto, int ancho,
+                                         bool partir_palabras) const
+{
+    const int flags = partir_palabras ? Qt::TextWordWrap : 0;
+    return QFontMetrics(Fuente_Qt(fuente))
+        .boundingRect(QRect(0, 0, std::max(ancho, 1), 1 << 20), flags, texto)
+        .height();
+}
+
+QSize tipo_medidor_qt::Tamaño_Foto(const tipo_foto &foto) const
+{
+    const QImage *imagen = std::any_cast<QImage>(&foto);
+    return imagen ? imagen->size() : QSize(0, 0);
+}
