@@ -36,6 +36,7 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
         return false;
     }
     // Una base de solo lectura no guardaría ninguna alerta: se avisa en vez de arrancar.
+    Q_Consulta.sentencia_preparada.clear();
     if (Q_Consulta.consulta.exec(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")) &&
         Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() != 0) {
         error = QStringLiteral(
@@ -221,10 +222,21 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     if (!UC_Alertas.Commit())
         return false;
     bool correcto = Insertar_T_AL_Alertas(alerta, false);
+    // Las claves nuevas de las entregas salen del generador de una vez.
+    std::int64_t nuevas = 0;
+    for (const auto &ldalerta : ldalertas)
+        nuevas += ldalerta.id_ldalerta == 0;
+    std::optional<std::int64_t> ultima = 0;
+    if (correcto && nuevas > 0)
+        ultima = Consulta_Id_Tabla(_TABLA_AL_LDALERTAS, nuevas, Q_Consulta, false);
+    correcto = correcto && ultima.has_value();
+    std::int64_t siguiente = ultima.value_or(0) - nuevas + 1;
     for (auto &ldalerta : ldalertas) {
         if (!correcto)
             break;
         ldalerta.id_alerta = alerta.id_alerta;
+        if (ldalerta.id_ldalerta == 0)
+            ldalerta.id_ldalerta = static_cast<std::int32_t>(siguiente++);
         correcto = Insertar_T_AL_LDAlertas(ldalerta, false);
     }
     if (correcto && UC_Alertas.Commit())

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <ibase.h>
+
 namespace {
 
 const QString _FORMATO_FECHA = QStringLiteral("dd/MM/yyyy");
@@ -228,6 +230,11 @@ tipo_consulta_bd::tipo_consulta_bd(tipo_conexion_bd &conexion_bd)
     consulta.setForwardOnly(true);
 }
 
+void Cerrar_Motor_Base_Datos()
+{
+    fb_shutdown(10000, fb_shutrsn_app_stopped);
+}
+
 // ---------------------------------------------------------------- sentencias
 
 bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde)
@@ -244,15 +251,17 @@ bool Ejecutar_Sentencia(tipo_consulta_bd &c, const QString &sql, const QVariantL
         QString error;
         if (!c.conexion.Iniciar_Transaccion()) {
             error = Descripcion_Error(c.conexion.Base().lastError());
-        } else if (!c.consulta.prepare(sql)) {
+        } else if (c.sentencia_preparada != sql && !c.consulta.prepare(sql)) {
             error = Descripcion_Error(c.consulta.lastError());
         } else {
-            for (const QVariant &valor : valores)
-                c.consulta.addBindValue(valor);
+            c.sentencia_preparada = sql;
+            for (int i = 0; i < valores.size(); ++i)
+                c.consulta.bindValue(i, valores[i]);
             if (c.consulta.exec())
                 return true;
             error = Descripcion_Error(c.consulta.lastError());
         }
+        c.sentencia_preparada.clear();
         if (Gestionar_Error_BD(_ESPERA_REINTENTO_BD_MS, desde)) {
             // La sentencia lleva los valores como parámetros: no aparecen en el registro.
             qCWarning(log_base_datos, "Se abandona la sentencia tras %lld ms de reintentos: %s (%s)",
@@ -300,6 +309,7 @@ bool Cargar_Longitud_Campos_Texto(tipo_consulta_bd &c, QString &error)
         "RDB$CHARACTER_LENGTH AS longitud FROM RDB$RELATION_FIELDS JOIN RDB$FIELDS ON "
         "RDB$RELATION_FIELDS.RDB$FIELD_SOURCE=RDB$FIELDS.RDB$FIELD_NAME WHERE RDB$FIELD_TYPE=37 AND "
         "SUBSTRING(RDB$RELATION_NAME FROM 4 FOR 1)<>'$'");
+    c.sentencia_preparada.clear();
     if (!c.conexion.Iniciar_Transaccion() || !c.consulta.exec(sql)) {
         error = Descripcion_Error(c.consulta.lastError().isValid() ? c.consulta.lastError()
                                                                    : c.conexion.Base().lastError());

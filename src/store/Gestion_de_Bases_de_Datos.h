@@ -57,7 +57,12 @@ struct tipo_consulta_bd {
     explicit tipo_consulta_bd(tipo_conexion_bd &conexion_bd);
     tipo_conexion_bd &conexion;
     QSqlQuery consulta;
+    QString sentencia_preparada; // la misma sentencia seguida no se vuelve a preparar
 };
+
+// Detiene el motor de Firebird del proceso (el embebido deja sus hilos terminados). Se llama
+// al final, con todas las conexiones ya cerradas.
+void Cerrar_Motor_Base_Datos();
 
 // Espera `espera` ms; true (abandonar) cuando desde `desde` ha pasado el límite de reintentos.
 bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde);

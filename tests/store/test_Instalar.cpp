@@ -1,6 +1,5 @@
 // orvalis-instalar: crea una instalación nueva y nunca sobrescribe una base existente.
-#include "Consultas_BD.h"
-#include "Formulario_Configuracion.h"
+#include "Base_de_Pruebas.h"
 #include "Gestion_de_Cifrado_Roreroro.h"
 
 #include "Ajustes_Instalacion.h"

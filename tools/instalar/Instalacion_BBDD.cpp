@@ -168,6 +168,7 @@ bool Crear_Base_Datos_Orvalis(const QString &fichero, const QString &usuario, co
     if (!conexion.Abrir(ubicacion, usuario, contraseña, error))
         return false;
     tipo_consulta_bd consulta(conexion);
+    // Sentencias de definición: van sin preparar y no las reutiliza nadie.
     for (const QString &sentencia : Sentencias_Esquema()) {
         if (!conexion.Iniciar_Transaccion() || !consulta.consulta.exec(sentencia)) {
             error = QStringLiteral("El esquema no se pudo crear en %1: %2")
@@ -179,6 +180,7 @@ bool Crear_Base_Datos_Orvalis(const QString &fichero, const QString &usuario, co
         error = QStringLiteral("El esquema no se pudo confirmar en %1").arg(fichero);
         return false;
     }
+    consulta.sentencia_preparada.clear();
     Cargar_Datos_Tablas_Alerta();
     QString motivo;
     if (!Cargar_Longitud_Campos_Texto(consulta, motivo)) {

@@ -1,5 +1,6 @@
 // orvalis-instalar CARPETA [--programa FICHERO] [--servidores HOST]
 // Crea una instalación nueva de Orvalis PC en CARPETA.
+#include "Gestion_de_Bases_de_Datos.h"
 #include "Instalacion_BBDD.h"
 
 #include "Registro_Diagnostico.h"
@@ -35,7 +36,9 @@ int main(int argc, char **argv)
     instalacion.programa = opciones.value(programa);
     instalacion.servidores = opciones.value(servidores);
     QString error;
-    if (!Instalar_Orvalis(instalacion, error)) {
+    const bool instalada = Instalar_Orvalis(instalacion, error);
+    Cerrar_Motor_Base_Datos();
+    if (!instalada) {
         std::fprintf(stderr, "orvalis-instalar: %s\n", qPrintable(error));
         return 1;
     }
