@@ -27,8 +27,11 @@ QString Color_Hexadecimal(tipo_color color)
 
 QString tipo_rejilla::Codigo_HTML(qint16 ancho_borde, QString &estilos_CSS, quint8 ampliar_fuentes_en_puntos)
 {
-    static const char *const horizontales[] = {"left", "right", "center"};
-    static const char *const verticales[] = {"top", "middle", "bottom"};
+    static const QString horizontales[] = {QStringLiteral("left"), QStringLiteral("right"),
+                                           QStringLiteral("center")};
+    static const QString verticales[] = {QStringLiteral("top"), QStringLiteral("middle"),
+                                         QStringLiteral("bottom")};
+    static const QString cursiva = QStringLiteral("italic"), negrita = QStringLiteral("bold");
     const QString fin = QStringLiteral("\r\n");
     std::vector<tipo_estilos> estilos;
 
@@ -52,14 +55,14 @@ QString tipo_rejilla::Codigo_HTML(qint16 ancho_borde, QString &estilos_CSS, quin
         const TColorEvent &evento = fija ? OnGetColorCeldaFija : OnGetColorCelda;
         if (evento)
             evento(emisor, fila, columna, estado, fondo, fuente);
-        const tipo_estilos estilo{QLatin1String(horizontales[horizontal]),
-                                  QLatin1String(verticales[vertical]),
+        const tipo_estilos estilo{horizontales[horizontal],
+                                  verticales[vertical],
                                   fondo,
                                   fuente.color,
                                   fuente.nombre,
                                   qint16(fuente.tamaño + ampliar_fuentes_en_puntos),
-                                  fuente.cursiva ? QStringLiteral("italic") : QString(),
-                                  fuente.negrita ? QStringLiteral("bold") : QString()};
+                                  fuente.cursiva ? cursiva : QString(),
+                                  fuente.negrita ? negrita : QString()};
         const auto encontrado = std::find(estilos.begin(), estilos.end(), estilo);
         if (encontrado != estilos.end())
             return int(encontrado - estilos.begin()) + 1;
@@ -67,12 +70,15 @@ QString tipo_rejilla::Codigo_HTML(qint16 ancho_borde, QString &estilos_CSS, quin
         return int(estilos.size());
     };
 
-    QString html =
-        QStringLiteral("  <table border=\"") + QString::number(ancho_borde) + QStringLiteral("\">") + fin;
+    QString html;
+    html.reserve(qsizetype(RowCount()) * columnas * 48 + 64);
+    html += QStringLiteral("  <table border=\"");
+    html += QString::number(ancho_borde);
+    html += QStringLiteral("\">\r\n");
     for (int f = 0; f < RowCount(); ++f) {
         if (RowHeights(f) <= 0)
             continue;
-        html += QStringLiteral("  <tr>") + fin;
+        html += QStringLiteral("  <tr>\r\n");
         for (int c = 0; c < columnas; ++c) {
             if (ColWidths(c) <= 0)
                 continue;
@@ -82,17 +88,19 @@ QString tipo_rejilla::Codigo_HTML(qint16 ancho_borde, QString &estilos_CSS, quin
                 html += QStringLiteral("    <th scope=\"col\"");
             else
                 html += QStringLiteral("    <th");
-            QString texto = Convertir_Texto_a_HTML(Cells(c, f));
-            if (texto.isEmpty())
-                texto = QStringLiteral("&nbsp;");
-            else
-                html += QStringLiteral(" class=\"estilo_") + QString::number(numero_estilo(c, f)) +
-                        QLatin1Char('"');
-            html += QLatin1Char('>') + texto + QStringLiteral("</th>") + fin;
+            const QString texto = Convertir_Texto_a_HTML(filas[size_t(f)][size_t(c)]);
+            if (!texto.isEmpty()) {
+                html += QStringLiteral(" class=\"estilo_");
+                html += QString::number(numero_estilo(c, f));
+                html += QLatin1Char('"');
+            }
+            html += QLatin1Char('>');
+            html += texto.isEmpty() ? QStringLiteral("&nbsp;") : texto;
+            html += QStringLiteral("</th>\r\n");
         }
-        html += QStringLiteral("  </tr>") + fin;
+        html += QStringLiteral("  </tr>\r\n");
     }
-    html += QStringLiteral("  </table>") + fin;
+    html += QStringLiteral("  </table>\r\n");
 
     estilos_CSS.clear();
     for (size_t i = 0; i < estilos.size(); ++i) {

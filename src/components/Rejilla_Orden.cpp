@@ -13,11 +13,10 @@
 
 int ComparaUnicode(const QString &a, const QString &b)
 {
-    if (a == b)
-        return 0;
-    int resultado = QString::compare(a, b, Qt::CaseSensitive);
-    if (!a.isEmpty() && !b.isEmpty() && a.front() == b.front() && a.front() == QLatin1Char('-'))
-        resultado = -resultado;
+    const int resultado = QString::compare(a, b, Qt::CaseSensitive);
+    if (resultado != 0 && !a.isEmpty() && !b.isEmpty() && a.front() == b.front() &&
+        a.front() == QLatin1Char('-'))
+        return -resultado;
     return resultado;
 }
 
@@ -104,8 +103,14 @@ void tipo_rejilla::Ordenar()
             linea = *claves[size_t(k)] + _SEPARADOR;
         else
             linea = DireccionOrden == tascendente ? QStringLiteral("Z") + _SEPARADOR : _SEPARADOR;
+        qsizetype largo = linea.size();
         for (const QString &celda : filas[size_t(primera + k)])
-            linea += celda + _SEPARADOR;
+            largo += celda.size() + _SEPARADOR.size();
+        linea.reserve(largo);
+        for (const QString &celda : filas[size_t(primera + k)]) {
+            linea += celda;
+            linea += _SEPARADOR;
+        }
     }
 
     std::vector<int> orden(static_cast<size_t>(cuantas));

@@ -7,3 +7,9 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 orvalis_prueba(prueba_componentes_widgets GUI
   FUENTES test_SGridAvanzado.cpp test_Boton_Color.cpp test_Controles.cpp
   BIBLIOTECAS orvalis_componentes Qt6::Test)
+
+if(ORVALIS_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+  add_executable(banco_rejilla banco_Rejilla.cpp)
+  target_link_libraries(banco_rejilla PRIVATE orvalis_componentes_logica benchmark::benchmark)
+endif()

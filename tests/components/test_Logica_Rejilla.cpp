@@ -410,3 +410,38 @@ TEST_F(Dibujo, CeldaDeImagen)
     EXPECT_EQ(Celda(1, 2).texto, QStringLiteral("dos"));
 }
 } // namespace
+
+namespace {
+TEST(Ampliar, CreceAlTeclearYVuelveAlPulsarOAlSalir)
+{
+    std::vector<QStringList> filas{{"Nombre"}};
+    for (int i = 0; i < 30; ++i)
+        filas.push_back({QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0'))});
+    auto rejilla = Rejilla_de(filas);
+    rejilla->Set_Geometria(QRect(0, 50, 200, 100));
+    rejilla->alto_pantalla = 800;
+    rejilla->alto_padre = 600;
+    rejilla->Redimensionado();
+    EXPECT_EQ(rejilla->ampliar_SG.altura_SG_inicial, 100);
+    EXPECT_EQ(rejilla->ampliar_SG.altura_SG_maxima, 600 - 50 - 24);
+    rejilla->AmpliarSG = true;
+    rejilla->Set_ColumnaBusqueda(0);
+    rejilla->opciones.seleccion_fila = true;
+    int al_frente = 0;
+    rejilla->al_traer_al_frente = [&al_frente] { ++al_frente; };
+
+    rejilla->Tecla_Pulsada(QLatin1Char('n'), false);
+    EXPECT_EQ(al_frente, 1);
+    // Ajustada al contenido dentro del alto máximo: filas hasta pasar 526, más la barra.
+    EXPECT_EQ(rejilla->Height(), 2 + 21 * 25 + 19);
+    EXPECT_TRUE(rejilla->ampliar_SG.reducir); // la fila buscada se pulsó
+    // La pulsación siguiente la devuelve a su alto.
+    rejilla->FocusCell(0, 25);
+    EXPECT_EQ(rejilla->Height(), 100);
+    EXPECT_EQ(rejilla->TopRow(), std::min(25, 31 - 1 - rejilla->VisibleRowCount() + 1));
+
+    rejilla->Tecla_Pulsada(QLatin1Char('n'), false);
+    rejilla->Salir();
+    EXPECT_EQ(rejilla->Height(), 100);
+}
+} // namespace
