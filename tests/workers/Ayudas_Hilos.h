@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
@@ -63,6 +64,35 @@ inline bool Esperar_Fin(QThread &hilo, int milisegundos = 60000)
     }
     QCoreApplication::processEvents(); // lo que quedó en la cola (la lámpara, por ejemplo)
     return true;
+}
+
+// Lo que deja un trabajador al acabar: su registro de intercambio, las líneas (sin la marca
+// de tiempo) y los colores de la lámpara.
+template <typename Datos> struct tipo_resultado_hilo {
+    Datos datos;
+    QStringList lineas;
+    std::vector<tipo_color_led> colores;
+};
+
+// Crea el trabajador sobre `datos` con un registro visible y una lámpara, lo arranca y lo
+// atiende hasta que acaba.
+template <typename Hilo, typename Datos> tipo_resultado_hilo<Datos> Ejecutar_Hilo(Datos datos)
+{
+    tipo_memo_prueba memo;
+    tipo_led_prueba led;
+    datos.MemoInfo = &memo;
+    datos.ShapeLed = &led;
+    {
+        Hilo hilo(datos);
+        hilo.start();
+        if (!Esperar_Fin(hilo))
+            ADD_FAILURE() << "el trabajador no ha acabado";
+    }
+    datos.MemoInfo = nullptr;
+    datos.ShapeLed = nullptr;
+    if (memo.fuera_del_hilo + led.fuera_del_hilo != 0)
+        ADD_FAILURE() << "una entrega no ha llegado al hilo del dueño";
+    return {std::move(datos), memo.textos(), led.colores};
 }
 
 // ---------------------------------------------------------------- servidores

@@ -50,11 +50,7 @@ QByteArray Leer(const QString &ruta)
     return fichero.open(QIODevice::ReadOnly) ? fichero.readAll() : QByteArray("(no existe)");
 }
 
-struct tipo_resultado {
-    tipo_datos_actualizaciones_alerta datos;
-    QStringList lineas;
-    std::vector<tipo_color_led> colores;
-};
+using tipo_resultado = tipo_resultado_hilo<tipo_datos_actualizaciones_alerta>;
 
 class Hilo_Actualizaciones_Alerta : public ::testing::Test {
 protected:
@@ -95,23 +91,11 @@ protected:
 
     tipo_resultado Ejecutar(std::int16_t tipo)
     {
-        tipo_memo_prueba memo;
-        tipo_led_prueba led;
         tipo_datos_actualizaciones_alerta datos;
         datos.tipo_de_solicitud = tipo;
         datos.ruta_y_nombre_aplicacion = programa;
         datos.entregada_a_servidor = datos.rechazado = true; // el trabajador las pone a false al crearse
-        datos.MemoInfo = &memo;
-        datos.ShapeLed = &led;
-        {
-            tipo_hilo_Actualizaciones_Alerta hilo(datos);
-            hilo.start();
-            EXPECT_TRUE(Esperar_Fin(hilo));
-        }
-        datos.MemoInfo = nullptr;
-        datos.ShapeLed = nullptr;
-        EXPECT_EQ(memo.fuera_del_hilo + led.fuera_del_hilo, 0);
-        return {datos, memo.textos(), led.colores};
+        return Ejecutar_Hilo<tipo_hilo_Actualizaciones_Alerta>(datos);
     }
 
     tipo_escenario Con_Programa(const QByteArray &fichero, qint32 numero = 5)

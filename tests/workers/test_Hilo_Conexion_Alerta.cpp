@@ -19,11 +19,7 @@ const QString _GUION = QStringLiteral("127.0.0.57");
 // Valores que el trabajador no debe tocar cuando no toma la respuesta.
 constexpr qint64 _SIN_TOCAR = 777;
 
-struct tipo_resultado {
-    tipo_datos_conexion_alerta datos;
-    QStringList lineas;
-    std::vector<tipo_color_led> colores;
-};
+using tipo_resultado = tipo_resultado_hilo<tipo_datos_conexion_alerta>;
 
 tipo_datos_conexion_alerta Datos(std::int16_t tipo, const QStringList &numeros = {})
 {
@@ -53,21 +49,9 @@ tipo_alertas_pendientes Pendiente(std::int32_t id_alerta, const QStringList &num
     return pendiente;
 }
 
-tipo_resultado Ejecutar(tipo_datos_conexion_alerta datos)
+tipo_resultado Ejecutar(const tipo_datos_conexion_alerta &datos)
 {
-    tipo_memo_prueba memo;
-    tipo_led_prueba led;
-    datos.MemoInfo = &memo;
-    datos.ShapeLed = &led;
-    {
-        tipo_hilo_conexion_alerta hilo(datos);
-        hilo.start();
-        EXPECT_TRUE(Esperar_Fin(hilo));
-    }
-    datos.MemoInfo = nullptr;
-    datos.ShapeLed = nullptr;
-    EXPECT_EQ(memo.fuera_del_hilo + led.fuera_del_hilo, 0);
-    return {datos, memo.textos(), led.colores};
+    return Ejecutar_Hilo<tipo_hilo_conexion_alerta>(datos);
 }
 
 class Hilo_Conexion_Alerta : public ::testing::Test {
