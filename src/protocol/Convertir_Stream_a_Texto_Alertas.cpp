@@ -5,7 +5,6 @@
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <new>
 
@@ -506,7 +505,7 @@ private:
 
 QString Texto_Momento_Regional(qint64 segundos_unix, const QLocale &regional)
 {
-    const QDateTime momento = QDateTime::fromSecsSinceEpoch(segundos_unix, QTimeZone::utc());
+    const QDateTime momento = QDateTime::fromSecsSinceEpoch(segundos_unix, Qt::UTC);
     if (!momento.isValid())
         return QString();
     const QString fecha(Separador(regional.dateFormat(QLocale::ShortFormat), QLatin1Char('/')));

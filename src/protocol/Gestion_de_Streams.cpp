@@ -14,8 +14,9 @@ namespace {
 // Los bloques incrustados se copian en trozos de 1 MiB como mucho.
 constexpr qint64 _TROZO_COPIA_BLOQUE = 1024 * 1024;
 
-// Hasta aquí se cree cualquier cuenta (todas las cuentas SmallInt caben).
-constexpr qint64 _CUENTA_SIEMPRE_CREIBLE = 32767;
+// Hasta aquí se cree cualquier cuenta, quepa o no (muy por encima de las listas reales de un
+// mensaje que no traen sus datos: 10 móviles como mucho).
+constexpr qint64 _CUENTA_SIEMPRE_CREIBLE = 256;
 
 template <typename T> void Escribir_Entero(tipo_memory_stream &stream, T valor)
 {

@@ -56,8 +56,8 @@ tipo_resultado_descompresion Descomprime_Stream(tipo_memory_stream &entrada, tip
 // Igual, con el máximo de los ajustes de la instalación.
 tipo_resultado_descompresion Descomprime_Stream(tipo_memory_stream &entrada, tipo_memory_stream &salida);
 
-// Cuántos de `cuenta` elementos leer. Hasta 32767 se cree la cuenta tal cual (los que falten
+// Cuántos de `cuenta` elementos leer. Hasta 256 se cree la cuenta tal cual (los que falten
 // salen a ceros); por encima, no más de los que caben en lo que queda del búfer (cada uno
 // ocupa al menos `tamano_minimo` bytes) más uno. Así una cuenta enorme en un mensaje corto no
-// crea millones de elementos vacíos.
+// crea miles o millones de elementos vacíos.
 qint64 Cuenta_Posible(const tipo_memory_stream &stream, qint64 cuenta, qint64 tamano_minimo);

@@ -229,9 +229,11 @@ TEST(Mensajes_Alertas, RespuestasCortasDanCerosYListasAcotadas)
     tipo_memory_stream fecha = Stream_de(QByteArray::fromHex("0102"));
     EXPECT_EQ(Leer_Fecha_Recepcion(fecha), 0);
 
-    // Una cuenta de dos mil millones en un mensaje corto no crea dos mil millones de alertas.
+    // Una cuenta de dos mil millones (o de 32767 móviles) en un mensaje corto no crea esos elementos.
+    tipo_memory_stream entregas = Stream_de(Bytes(qint16{32767}, T("600"), qint16{-1}));
+    EXPECT_LE(Leer_Confirmacion_Entregas(entregas, 2).size(), 256);
     tipo_memory_stream antiguas = Stream_de(Bytes(QString(), QString(), qint32{2000000000}));
-    EXPECT_LE(Leer_Alertas_Antiguas(antiguas).alertas.size(), 32767);
+    EXPECT_LE(Leer_Alertas_Antiguas(antiguas).alertas.size(), 256);
 }
 
 // ---- Servicio de registro ----
@@ -384,7 +386,7 @@ TEST(Mensajes_Actualizacion, ListasConElementoDeRelleno)
     // Una cuenta absurda en un mensaje corto no llena la memoria.
     tipo_memory_stream absurda = Stream_de(Bytes(qint32{2147483647}, qint32{1}));
     Leer_Sectores(absurda, sectores_leidos);
-    EXPECT_LE(sectores_leidos.size(), 32768);
+    EXPECT_LE(sectores_leidos.size(), 257);
 }
 
 } // namespace
