@@ -1,6 +1,7 @@
 #include "Panel_Botones_SG.h"
 
 #include "Boton_Color.h"
+#include "Lienzo_Qt.h"
 #include "Panel_Letras.h"
 #include "SGridAvanzado.h"
 
@@ -35,17 +36,22 @@ void Preparar_Boton_Teclado(TBoton_Color *boton, const QString &texto, int tama�
     boton->setFocusPolicy(Qt::NoFocus);
 }
 
+void Preparar_Panel(QFrame *panel, QSize tamaño)
+{
+    panel->resize(tamaño);
+    panel->setAutoFillBackground(true);
+    QPalette paleta = panel->palette();
+    paleta.setColor(QPalette::Window, Color_Qt(_COLOR_PLATA));
+    panel->setPalette(paleta);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setWindowTitle(QStringLiteral(" "));
+}
+
 TPanel_Botones_SG::TPanel_Botones_SG(TStringGridAvanzado *rejilla_asociada, QWidget *padre)
     : QFrame(padre), rejilla(rejilla_asociada)
 {
-    resize(45, 321);
-    setAutoFillBackground(true);
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(paleta);
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(1);
-    setWindowTitle(QStringLiteral(" "));
+    Preparar_Panel(this, QSize(45, 321));
     for (const tipo_definicion_boton &definicion : _BOTONES) {
         auto *boton = new TBoton_Color(this);
         boton->setObjectName(QLatin1String(definicion.nombre));

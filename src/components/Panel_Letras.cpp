@@ -10,14 +10,7 @@
 TPanel_Letras::TPanel_Letras(TPanel_Botones_SG *, TStringGridAvanzado *rejilla_asociada, QWidget *padre)
     : QFrame(padre), rejilla(rejilla_asociada)
 {
-    resize(423, 233);
-    setAutoFillBackground(true);
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(paleta);
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(1);
-    setWindowTitle(QStringLiteral(" "));
+    Preparar_Panel(this, QSize(423, 233));
 
     for (int posicion = 0; posicion < _FILAS_TECLADO * _COLUMNAS_TECLADO; ++posicion) {
         if (_TECLADO[posicion] == _SIN_TECLA)

@@ -210,4 +210,58 @@ TEST_F(Rejilla_Widget, TecladoDeLetrasBuscaAlQuedarPocos)
     rejilla->Botones_Barra.Set_Letras(false);
     EXPECT_EQ(panel->PLetrasAsociado(), nullptr);
 }
+TEST(Rejilla_Limites, PintaRejillasRarasSinRomperse)
+{
+    struct caso {
+        const char *nombre;
+        int columnas, filas, fijas;
+        QSize tamaño;
+    };
+    const QString largo(10000, QLatin1Char('W'));
+    for (const caso &c : {caso{"vacia", 0, 0, 0, {200, 100}}, caso{"solo_fijas", 3, 1, 1, {200, 100}},
+                          caso{"texto_largo", 2, 3, 1, {200, 100}}, caso{"tamano_cero", 3, 3, 1, {0, 0}},
+                          caso{"mas_estrecha_que_las_barras", 3, 3, 1, {5, 5}}}) {
+        TStringGridAvanzado rejilla(nullptr, c.columnas, c.filas);
+        rejilla.Set_FixedRows(c.fijas);
+        rejilla.resize(c.tamaño);
+        rejilla.Set_Cells(1, 1, largo);
+        rejilla.Set_ColWidths(0, 0);
+        rejilla.OnGetFotoCelda = [](QObject *, int fila, int, tipo_foto &foto, TMejor_Calidad &, QString &) {
+            if (fila == 2)
+                foto = QImage();
+            else if (fila == 1)
+                foto = QImage(0, 0, QImage::Format_RGB32);
+        };
+        rejilla.Set_TipoSeleccion(tmultiple);
+        rejilla.FocusCell(1, 1);
+        rejilla.Set_AjustarTamaño(true);
+        QTest::keyClick(&rejilla, Qt::Key_End);
+        QTest::keyClick(&rejilla, Qt::Key_A);
+        EXPECT_FALSE(rejilla.grab().isNull() && c.tamaño.width() > 0) << c.nombre;
+        QString estilos;
+        EXPECT_TRUE(rejilla.Codigo_HTML(1, estilos, 0).endsWith(QStringLiteral("  </table>\r\n")));
+    }
+}
+
+TEST(Rejilla_Limites, ImagenEnCelda)
+{
+    TStringGridAvanzado rejilla(nullptr, 2, 2);
+    rejilla.resize(200, 100);
+    rejilla.Set_ColWidths(1, 102);
+    rejilla.Set_RowHeights(1, 52);
+    rejilla.Set_UsarBordeSelectCell(false);
+    QImage roja(40, 20, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    rejilla.OnGetFotoCelda = [&roja](QObject *, int fila, int columna, tipo_foto &foto, TMejor_Calidad &,
+                                     QString &) {
+        if (fila == 1 && columna == 1)
+            foto = roja;
+    };
+    const QImage imagen = rejilla.grab().toImage();
+    const QRect celda = rejilla.Rect_Celda_Widget(1, 1);
+    // 40 × 20 en un área de 100 × 51: 100 × 50, centrada a partir de (1, 1).
+    EXPECT_EQ(imagen.pixelColor(celda.center()), QColor(Qt::red));
+    EXPECT_EQ(imagen.pixelColor(celda.left() + 1, celda.top() + 1), QColor(Qt::red));
+    EXPECT_NE(imagen.pixelColor(celda.left() + 1, celda.bottom() - 0), QColor(Qt::red));
+}
 } // namespace
