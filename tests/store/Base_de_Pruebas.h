@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 struct tipo_base_prueba {
@@ -73,4 +75,19 @@ struct tipo_base_prueba {
         bd->Conexion().Commit();
         return valor;
     }
+};
+
+// Prueba sobre una instalación recién creada y ya arrancada una vez.
+class tipo_prueba_con_base : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(base.Instalar(error)) << error.toStdString();
+        ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
+    }
+
+    TF_Consultas_BD &bd() { return *base.bd; }
+
+    tipo_base_prueba base;
 };

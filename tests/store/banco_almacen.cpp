@@ -1,6 +1,7 @@
 // Banco de medida del almacén local sobre el motor embebido con escrituras forzadas:
-// una alerta con diez entregas en una transacción frente a una confirmación simple, y el
-// arranque del módulo (apertura y carga de la configuración).
+// una alerta con diez entregas en una transacción frente a una alerta sola y a una
+// confirmación simple (una fila cambiada en su sitio), y el arranque del módulo (apertura y
+// carga de la configuración).
 //   banco_almacen --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
@@ -72,6 +73,19 @@ void Confirmacion_simple(benchmark::State &estado)
     }
 }
 
+// Una alerta sola, fila nueva con su clave del generador, confirmada.
+void Alerta_sola(benchmark::State &estado)
+{
+    tipo_modulo modulo;
+    for (auto _ : estado) {
+        tipo_al_alertas alerta;
+        alerta.id_alerta = 0;
+        alerta.nombre = QStringLiteral("Ferretería El Clavo");
+        if (!modulo.bd.Insertar_T_AL_Alertas(alerta, true))
+            estado.SkipWithError("no se pudo guardar la alerta");
+    }
+}
+
 void Arranque(benchmark::State &estado)
 {
     for (auto _ : estado) {
@@ -81,6 +95,7 @@ void Arranque(benchmark::State &estado)
 }
 
 BENCHMARK(Alerta_con_diez_entregas)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Alerta_sola)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Confirmacion_simple)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Arranque)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -10,17 +10,8 @@
 
 namespace {
 
-class Operaciones : public ::testing::Test {
+class Operaciones : public tipo_prueba_con_base {
 protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(base.Instalar(error)) << error.toStdString();
-        ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
-    }
-
-    TF_Consultas_BD &bd() { return *base.bd; }
-
     tipo_al_alertas Alerta(std::int32_t id)
     {
         tipo_al_alertas alerta;
@@ -28,8 +19,6 @@ protected:
         alerta.nombre = QStringLiteral("Tienda");
         return alerta;
     }
-
-    tipo_base_prueba base;
 };
 
 TEST_F(Operaciones, NuevoIdDeAlertasEsElMayorMasUno)

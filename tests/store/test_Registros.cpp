@@ -11,19 +11,7 @@
 
 namespace {
 
-class Registros : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(base.Instalar(error)) << error.toStdString();
-        ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
-    }
-
-    TF_Consultas_BD &bd() { return *base.bd; }
-
-    tipo_base_prueba base;
-};
+using Registros = tipo_prueba_con_base;
 
 const QString _CARA = QString::fromUtf8("\xF0\x9F\x98\x80");
 
