@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 // Primera fila desde `desde_fila` cuyo texto es igual a `texto`; si no hay, la primera cuyo
 // texto va detrás; si tampoco, la última. Con `limpiar`, cada celda pierde los diacríticos y
