@@ -59,7 +59,7 @@ bool Crear_Fichero(const QString &fichero, const QString &usuario, const QString
 }
 
 // Logotipo dibujado: una baliza de alarma sobre fondo de color, en JPEG.
-QByteArray Logotipo_JPEG(QColor fondo, QColor baliza)
+QByteArray Logotipo_JPEG(QColor fondo, QColor baliza, QColor ondas)
 {
     QImage imagen(240, 120, QImage::Format_RGB32);
     imagen.fill(fondo);
@@ -71,7 +71,7 @@ QByteArray Logotipo_JPEG(QColor fondo, QColor baliza)
         pintor.drawEllipse(QPointF(120, 64), 26, 26);
         pintor.drawRect(QRectF(86, 90, 68, 10));
         pintor.setBrush(Qt::NoBrush);
-        pintor.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+        pintor.setPen(QPen(ondas, 5, Qt::SolidLine, Qt::RoundCap));
         for (int radio : {40, 56}) {
             const QRectF arco(120 - radio, 64 - radio, 2 * radio, 2 * radio);
             pintor.drawArc(arco, 30 * 16, 60 * 16);
@@ -92,14 +92,15 @@ bool Filas_Iniciales(tipo_consulta_bd &consulta, QString &error)
 
     const struct {
         const char *nombre;
-        QColor fondo, baliza;
-    } logotipos[] = {{"LOGO01", QColor(0x12, 0x2b, 0x4a), QColor(0xf2, 0x8c, 0x28)},
-                     {"LOGO02", QColor(0xf4, 0xf4, 0xf4), QColor(0xc0, 0x1f, 0x2f)}};
+        QColor fondo, baliza, ondas;
+    } logotipos[] = {
+        {"LOGO01", QColor(0x12, 0x2b, 0x4a), QColor(0xf2, 0x8c, 0x28), Qt::white},
+        {"LOGO02", QColor(0xf4, 0xf4, 0xf4), QColor(0xc0, 0x1f, 0x2f), QColor(0x12, 0x2b, 0x4a)}};
     for (const auto &logotipo : logotipos) {
         tipo_imagenes_alertas fila;
         fila.id_imagen_alertas = 0;
         fila.nombre = QString::fromLatin1(logotipo.nombre);
-        fila.imagen = Logotipo_JPEG(logotipo.fondo, logotipo.baliza);
+        fila.imagen = Logotipo_JPEG(logotipo.fondo, logotipo.baliza, logotipo.ondas);
         if (fila.imagen->isEmpty()) {
             error = QStringLiteral("No se pudo dibujar el logotipo %1 (falta el formato JPEG de Qt)")
                         .arg(fila.nombre);
