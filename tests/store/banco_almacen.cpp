@@ -17,13 +17,32 @@
 
 namespace {
 
-QTemporaryDir *carpeta = nullptr;
+// La aplicación y la base de datos de todas las medidas, creadas la primera vez.
+QTemporaryDir &Carpeta()
+{
+    static int argc = 1;
+    static char nombre[] = "banco_almacen";
+    static char *argv[] = {nombre, nullptr};
+    static QCoreApplication aplicacion(argc, argv);
+    static QTemporaryDir carpeta;
+    static const bool creada = [] {
+        QString error;
+        const bool correcto =
+            Crear_Base_Datos_Orvalis(carpeta.filePath(QStringLiteral("ORVALIS.FDB")),
+                                     QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), error);
+        if (!correcto)
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        return correcto;
+    }();
+    (void)creada;
+    return carpeta;
+}
 
 tipo_ajustes_instalacion Ajustes()
 {
     tipo_ajustes_instalacion ajustes;
-    ajustes.carpeta_instalacion = carpeta->path();
-    ajustes.base_datos = carpeta->filePath(QStringLiteral("ORVALIS.FDB"));
+    ajustes.carpeta_instalacion = Carpeta().path();
+    ajustes.base_datos = Carpeta().filePath(QStringLiteral("ORVALIS.FDB"));
     return ajustes;
 }
 
@@ -101,19 +120,4 @@ BENCHMARK(Arranque)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication aplicacion(argc, argv);
-    QTemporaryDir temporal;
-    carpeta = &temporal;
-    QString error;
-    if (!Crear_Base_Datos_Orvalis(temporal.filePath(QStringLiteral("ORVALIS.FDB")), QStringLiteral("SYSDBA"),
-                                  QStringLiteral("masterkey"), error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

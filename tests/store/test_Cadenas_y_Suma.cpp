@@ -71,7 +71,7 @@ TEST(Hash_Murmur2, ContrasenaVaciaYOtraDanTextosDistintos)
     EXPECT_TRUE(numero);
 }
 
-TEST(Literales_SQL, FormasEspecificadas)
+TEST(Literales_SQL, FormasEsperadas)
 {
     const struct {
         QString (*funcion)(const QString &);
