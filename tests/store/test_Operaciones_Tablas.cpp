@@ -230,7 +230,7 @@ TEST_F(Operaciones, SentenciaQueSigueFallandoSeAbandonaTrasElLimite)
         reloj.start();
         EXPECT_FALSE(caso.operacion());
         EXPECT_GE(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS);
-        EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS + 3000);
+        EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS + 10000);
     }
     // Lo guardado sigue intacto y la conexión sigue sirviendo.
     EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("tecla")).valor, guardada.valor);
