@@ -11,8 +11,11 @@ if(ORVALIS_SANITIZERS)
 endif()
 
 set(ORVALIS_SUPRESIONES ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+# intercept_tls_get_addr=0: el interceptor de __tls_get_addr de los sanitizers de GCC 12 toma
+# a veces un bloque de TLS dinámica por una cabecera de glibc antigua y el rastreador de
+# LeakSanitizer se cae al salir (el motor embebido de Firebird usa TLS dinámica).
 set(ORVALIS_ENTORNO_SANITIZERS
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:suppressions=${ORVALIS_SUPRESIONES}/asan.supp"
+    "ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:suppressions=${ORVALIS_SUPRESIONES}/asan.supp"
     "LSAN_OPTIONS=suppressions=${ORVALIS_SUPRESIONES}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${ORVALIS_SUPRESIONES}/ubsan.supp")
 
