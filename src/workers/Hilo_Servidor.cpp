@@ -88,7 +88,7 @@ tipo_peticion_terminar tipo_hilo_servidor::Peticion_Terminar() const
 
 void tipo_hilo_servidor::Añadir_a_Memo(const QString &texto)
 {
-    if (memo == nullptr || Terminated())
+    if (!Registro_Visible() || Terminated())
         return;
     // La hora local se escribe como la lectura del reloj local contada desde 1970.
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -215,7 +215,7 @@ bool tipo_hilo_servidor::Conectar_Direccion(const QString &host, quint16 puerto)
 
 bool tipo_hilo_servidor::Enviar_Peticion(tipo_memory_stream &mensaje, const QString &texto_error)
 {
-    if (memo != nullptr)
+    if (Registro_Visible())
         Añadir_a_Memo(QStringLiteral("Enviando: ") +
                       Pasa_Datos_de_Stream_a_Texto_Alertas(mensaje, formatos_sistema));
     if (!Conexion_Abierta() || !Enviar(*IdTCP_Cliente, mensaje, Peticion_Terminar())) {
@@ -237,7 +237,7 @@ bool tipo_hilo_servidor::Recibir_Respuesta(tipo_memory_stream &mensaje, const QS
             Añadir_a_Memo(texto_sin_respuesta);
         return false;
     }
-    if (memo != nullptr)
+    if (Registro_Visible())
         Añadir_a_Memo(prefijo + Pasa_Datos_de_Stream_a_Texto_Alertas(mensaje, formatos_sistema));
     return true;
 }

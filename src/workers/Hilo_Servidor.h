@@ -18,6 +18,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,14 +26,19 @@ class QTcpSocket;
 
 enum class tipo_color_led { Verde_Lima, Rojo };
 
-// El registro visible de una ventana. Vive en el hilo del dueño; sus métodos se llaman allí.
+// El registro visible de una ventana. Vive en el hilo del dueño, que anota con Fijar_Visible
+// cuándo se muestra y cuándo se oculta; Añadir_Linea se llama en el hilo del dueño.
 // Registro y lámpara deben vivir al menos tanto como el trabajador que los nombra.
 class tipo_memo_info : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual bool Visible() const = 0;
+    void Fijar_Visible(bool visible) { visible_.store(visible); }
+    bool Visible() const { return visible_.load(); } // desde cualquier hilo
     virtual void Añadir_Linea(const QString &linea) = 0;
+
+private:
+    std::atomic<bool> visible_{true};
 };
 
 // La lámpara de estado de la conexión. Vive en el hilo del dueño; Colorear se llama allí.
@@ -68,6 +74,7 @@ protected:
 
     bool Terminated() const { return isInterruptionRequested(); }
     tipo_peticion_terminar Peticion_Terminar() const;
+    bool Registro_Visible() const { return memo != nullptr && memo->Visible(); }
 
     // Una línea al registro visible del dueño ("dd/mm/yyyy hh:nn:ss=> texto"); espera a que
     // esté puesta. Nada si no hay registro, si está oculto o si se ha pedido terminar.

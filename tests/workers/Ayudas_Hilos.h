@@ -15,11 +15,9 @@
 
 class tipo_memo_prueba : public tipo_memo_info {
 public:
-    bool visible = true;
     QStringList lineas;
     std::atomic<int> fuera_del_hilo{0}; // entregas que no llegaron en el hilo del dueño
 
-    bool Visible() const override { return visible; }
     void Añadir_Linea(const QString &linea) override
     {
         if (QThread::currentThread() != thread())

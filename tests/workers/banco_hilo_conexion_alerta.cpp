@@ -1,6 +1,6 @@
 // Banco de medida del trabajador de alertas en el bucle local (127.0.0.79:33200):
 //   Alerta_Trabajador: desde arrancar el trabajador hasta que el servidor tiene la trama 2301
-//                      entera (con el registro visible, como en la consola).
+//                      entera, con el registro de la ventana visible y oculto.
 //   Conexion_Desnuda:  conectar, enviar la misma trama y recibir la respuesta, sin trabajador.
 // Cada repetición es una vuelta; el informe da la mediana y el percentil 99.
 #include "Ayudas_Hilos.h"
@@ -39,6 +39,9 @@ public:
                     continue;
                 llegada = tipo_reloj::now().time_since_epoch().count();
                 ++recibidas;
+                // Despierta al dueño, que espera eventos como la consola.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
                 tipo_memory_stream respuesta;
                 Construir_Fecha_Recepcion(
                     respuesta, Cabecera_PC(_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA),
@@ -84,9 +87,11 @@ tipo_datos_conexion_alerta Datos_Alerta()
     return datos;
 }
 
-void Alerta_Trabajador(benchmark::State &estado)
+// Con el registro visible el trabajador entrega cada línea al hilo del dueño y espera.
+void Alerta_Trabajador(benchmark::State &estado, bool registro_visible)
 {
     tipo_memo_prueba memo;
+    memo.Fijar_Visible(registro_visible);
     for (auto _ : estado) {
         tipo_datos_conexion_alerta datos = Datos_Alerta();
         datos.MemoInfo = &memo;
@@ -95,7 +100,7 @@ void Alerta_Trabajador(benchmark::State &estado)
         const tipo_reloj::time_point inicio = tipo_reloj::now();
         hilo.start();
         while (servidor->recibidas == antes)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         estado.SetIterationTime(Segundos_Desde(inicio));
         Esperar_Fin(hilo);
         memo.lineas.clear();
@@ -135,7 +140,8 @@ void Configurar(benchmark::internal::Benchmark *banco)
         ->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(Alerta_Trabajador)->Apply(Configurar);
+BENCHMARK_CAPTURE(Alerta_Trabajador, registro_visible, true)->Apply(Configurar);
+BENCHMARK_CAPTURE(Alerta_Trabajador, registro_oculto, false)->Apply(Configurar);
 BENCHMARK(Conexion_Desnuda)->Apply(Configurar);
 
 } // namespace

@@ -72,7 +72,7 @@ TEST(Hilo_Servidor, Sin_Registro_O_Con_El_Registro_Oculto_No_Se_Anota_Nada)
 {
     for (const bool hay_registro : {false, true}) {
         tipo_memo_prueba memo;
-        memo.visible = false;
+        memo.Fijar_Visible(false);
         tipo_hilo_guion hilo(hay_registro ? &memo : nullptr, nullptr,
                              [](tipo_hilo_guion &h) { h.Añadir_a_Memo(QStringLiteral("nadie lo ve")); });
         hilo.start();
