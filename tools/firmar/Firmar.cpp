@@ -8,7 +8,12 @@
 //   orvalis-firmar verificar PUBLICA FIRMADO  PUBLICA: 64 cifras hexadecimales o un fichero
 //                                            que las contiene; estado 0 si la firma es buena
 //
-// La clave pública va a orvalis.ini, sección [actualizaciones], clave "clave_publica".
+// Fichero firmado: los bytes del programa, la marca fija de 16 bytes "ORVALIS-FIRMA-01" y la
+// firma Ed25519 separada (64 bytes) de los bytes del programa. El servidor de actualizaciones
+// lo comprime con zlib y el cliente lo comprueba, ya descomprimido, antes de tocar el disco.
+// Clave secreta: 64 bytes en hexadecimal en una línea (semilla y clave pública, como libsodium).
+// La clave pública va a orvalis.ini, sección [actualizaciones], clave "clave_publica"
+// (64 cifras hexadecimales).
 
 #include "Firma_Programa.h"
 
