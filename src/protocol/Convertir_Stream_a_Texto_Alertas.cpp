@@ -405,12 +405,7 @@ private:
             break;
         }
         case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__PAISES_Y_CIUDADES_CON_SERVICIO: {
-            struct tipo_pais {
-                QString nombre;
-                qint16 codigo_internacional = 0, cifras_de_moviles = 0, inicio1_moviles = 0,
-                       inicio2_moviles = 0;
-            };
-            QList<tipo_pais> paises;
+            QList<tipo_pais_en_mensaje> paises;
             const qint32 cuenta_paises = Leer_Lista(stream, paises, lista_mensaje::_PAIS);
             qint32 ciudades = 0;
             Leer_MemoryStream(stream, ciudades);

@@ -68,6 +68,30 @@ void Construir_Anuncio(tipo_memory_stream &stream, const tipo_cabecera_respuesta
 // Con `con_imagen` false solo se lee la longitud de la imagen.
 tipo_anuncio_recibido Leer_Anuncio(tipo_memory_stream &stream, bool con_imagen = true);
 
+// Elementos de las listas de 1215 y 1216 tal como viajan (los registros de la configuración
+// tienen los mismos campos).
+struct tipo_sector_en_mensaje {
+    qint32 id_sector = 0;
+    QString nombre;
+    bool operator==(const tipo_sector_en_mensaje &) const = default;
+};
+struct tipo_pais_en_mensaje {
+    QString nombre;
+    qint16 codigo_internacional = 0;
+    qint16 cifras_de_moviles = 0;
+    qint16 inicio1_moviles = 0;
+    qint16 inicio2_moviles = 0;
+    bool operator==(const tipo_pais_en_mensaje &) const = default;
+};
+struct tipo_ciudad_en_mensaje {
+    QString pais;
+    qint32 id_movil = 0;
+    QString nombre;
+    QString texto;
+    QString numero;
+    bool operator==(const tipo_ciudad_en_mensaje &) const = default;
+};
+
 // Listas de 1215 y 1216. Sirven para cualquier registro con los campos de
 // tipo_sectores_recibidos, tipo_paises_con_servicio y tipo_ciudades_con_servicio; al leer, la
 // lista queda con el elemento 0 vacío y las entradas 1 … n.

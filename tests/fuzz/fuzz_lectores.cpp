@@ -10,20 +10,6 @@
 
 namespace {
 
-struct sector {
-    qint32 id_sector = 0;
-    QString nombre;
-};
-struct pais {
-    QString nombre;
-    qint16 codigo_internacional = 0, cifras_de_moviles = 0, inicio1_moviles = 0, inicio2_moviles = 0;
-};
-struct ciudad {
-    QString pais;
-    qint32 id_movil = 0;
-    QString nombre, texto, numero;
-};
-
 // Lee el cuerpo tras la cabecera de respuesta con `leer` y comprueba que la posición sigue dentro.
 void Tras_Respuesta(const tipo_memory_stream &original,
                     const std::function<void(tipo_memory_stream &, qint32)> &leer)
@@ -61,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t tamano)
     Tras_Respuesta(mensaje, [](auto &s, qint32) { Leer_Actualizacion_Recibida(s); });
     Tras_Respuesta(mensaje, [](auto &s, qint32) { Leer_Anuncio(s); });
     Tras_Respuesta(mensaje, [](auto &s, qint32) {
-        QList<sector> sectores;
+        QList<tipo_sector_en_mensaje> sectores;
         Leer_Sectores(s, sectores);
     });
     Tras_Respuesta(mensaje, [](auto &s, qint32) {
-        QList<pais> paises;
-        QList<ciudad> ciudades;
+        QList<tipo_pais_en_mensaje> paises;
+        QList<tipo_ciudad_en_mensaje> ciudades;
         Leer_Paises_y_Ciudades(s, paises, ciudades);
     });
 

@@ -18,30 +18,12 @@ inline tipo_memory_stream Stream_de(const QByteArray &bytes)
     return stream;
 }
 
+inline QByteArray Hex(const char *texto)
+{
+    return QByteArray::fromHex(texto);
+}
+
 inline QString T(const char *texto)
 {
     return QString::fromUtf8(texto);
 }
-
-// Registros de lista con los mismos campos que los de la configuración.
-struct sector_prueba {
-    qint32 id_sector = 0;
-    QString nombre;
-    bool operator==(const sector_prueba &) const = default;
-};
-struct pais_prueba {
-    QString nombre;
-    qint16 codigo_internacional = 0;
-    qint16 cifras_de_moviles = 0;
-    qint16 inicio1_moviles = 0;
-    qint16 inicio2_moviles = 0;
-    bool operator==(const pais_prueba &) const = default;
-};
-struct ciudad_prueba {
-    QString pais;
-    qint32 id_movil = 0;
-    QString nombre;
-    QString texto;
-    QString numero;
-    bool operator==(const ciudad_prueba &) const = default;
-};

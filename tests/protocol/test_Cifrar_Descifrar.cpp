@@ -1,4 +1,5 @@
 #include "Ajustes_Instalacion.h"
+#include "Bytes_de_Campos.h"
 #include "Cifrar_Descifrar.h"
 #include "Intercambio_de_Tramas.h"
 #include "Qt_en_Pruebas.h"
@@ -6,18 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Hex(const char *texto)
-{
-    return QByteArray::fromHex(texto);
-}
-
-tipo_memory_stream Stream_de(const QByteArray &bytes)
-{
-    tipo_memory_stream stream;
-    stream.datos = bytes;
-    return stream;
-}
 
 class Cifrar_Descifrar : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "Bytes_de_Campos.h"
 #include "Gestion_de_Streams.h"
 #include "Qt_en_Pruebas.h"
 
@@ -7,18 +8,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray Hex(const char *texto)
-{
-    return QByteArray::fromHex(texto);
-}
-
-tipo_memory_stream Stream_de(const QByteArray &bytes)
-{
-    tipo_memory_stream stream;
-    stream.datos = bytes;
-    return stream;
-}
 
 struct caso_escritura {
     const char *nombre;

@@ -1,5 +1,6 @@
 // Envío y recepción de tramas sobre sockets reales en 127.0.0.20.
 #include "Ajustes_Instalacion.h"
+#include "Bytes_de_Campos.h"
 #include "Cifrar_Descifrar.h"
 #include "Intercambio_de_Tramas.h"
 #include "Qt_en_Pruebas.h"
@@ -15,11 +16,6 @@
 namespace {
 
 const QString _DIRECCION = QStringLiteral("127.0.0.20");
-
-QByteArray Hex(const char *texto)
-{
-    return QByteArray::fromHex(texto);
-}
 
 QByteArray Trama_Cifrada(const QByteArray &mensaje)
 {

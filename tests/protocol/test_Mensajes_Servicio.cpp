@@ -355,14 +355,14 @@ TEST(Mensajes_Actualizacion, ActualizacionYAnuncio)
 
 TEST(Mensajes_Actualizacion, ListasConElementoDeRelleno)
 {
-    const QList<sector_prueba> sectores{{}, {1, T("Farmacia")}, {2, T("Joyería")}};
-    const QList<pais_prueba> paises{{}, {T("España"), 34, 9, 6, 7}};
-    const QList<ciudad_prueba> ciudades{{}, {T("España"), 3, T("Madrid"), T("Policía"), T("091")}};
+    const QList<tipo_sector_en_mensaje> sectores{{}, {1, T("Farmacia")}, {2, T("Joyería")}};
+    const QList<tipo_pais_en_mensaje> paises{{}, {T("España"), 34, 9, 6, 7}};
+    const QList<tipo_ciudad_en_mensaje> ciudades{{}, {T("España"), 3, T("Madrid"), T("Policía"), T("091")}};
 
     tipo_memory_stream stream;
     Construir_Sectores(stream, Cabecera_Respuesta(1215), sectores);
     Leer_Cabecera_Respuesta(stream);
-    QList<sector_prueba> sectores_leidos{{9, T("viejo")}};
+    QList<tipo_sector_en_mensaje> sectores_leidos{{9, T("viejo")}};
     Leer_Sectores(stream, sectores_leidos);
     EXPECT_EQ(sectores_leidos, sectores);
 
@@ -371,8 +371,8 @@ TEST(Mensajes_Actualizacion, ListasConElementoDeRelleno)
     EXPECT_TRUE(
         listas.datos.endsWith(Bytes(qint32{1}, T("España"), qint32{3}, T("Madrid"), T("Policía"), T("091"))));
     Leer_Cabecera_Respuesta(listas);
-    QList<pais_prueba> paises_leidos;
-    QList<ciudad_prueba> ciudades_leidas;
+    QList<tipo_pais_en_mensaje> paises_leidos;
+    QList<tipo_ciudad_en_mensaje> ciudades_leidas;
     Leer_Paises_y_Ciudades(listas, paises_leidos, ciudades_leidas);
     EXPECT_EQ(paises_leidos, paises);
     EXPECT_EQ(ciudades_leidas, ciudades);

@@ -47,20 +47,6 @@ const char *_ESCENARIO_BASE = R"({
   }
 })";
 
-struct sector {
-    qint32 id_sector = 0;
-    QString nombre;
-};
-struct pais {
-    QString nombre;
-    qint16 codigo_internacional = 0, cifras_de_moviles = 0, inicio1_moviles = 0, inicio2_moviles = 0;
-};
-struct ciudad {
-    QString pais;
-    qint32 id_movil = 0;
-    QString nombre, texto, numero;
-};
-
 class Servidores : public ::testing::Test {
 protected:
     void Arrancar(const QByteArray &escenario, const QMap<QString, QByteArray> &ficheros = {})
@@ -347,7 +333,7 @@ TEST_F(Servidores, ListasYRechazoDeLaActualizacion)
     Construir_Solo_Cabecera(peticion, 2104, _PC);
     ASSERT_TRUE(Conversar(_PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES, peticion, respuesta));
     Respuesta_Correcta(respuesta, 1215);
-    QList<sector> sectores;
+    QList<tipo_sector_en_mensaje> sectores;
     Leer_Sectores(respuesta, sectores);
     ASSERT_EQ(sectores.size(), 3);
     EXPECT_EQ(sectores[2].nombre, T("Joyería"));
@@ -356,8 +342,8 @@ TEST_F(Servidores, ListasYRechazoDeLaActualizacion)
     Construir_Solo_Cabecera(peticion = {}, 2105, _PC);
     ASSERT_TRUE(Conversar(_PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES, peticion, listas));
     Respuesta_Correcta(listas, 1216);
-    QList<pais> paises;
-    QList<ciudad> ciudades;
+    QList<tipo_pais_en_mensaje> paises;
+    QList<tipo_ciudad_en_mensaje> ciudades;
     Leer_Paises_y_Ciudades(listas, paises, ciudades);
     ASSERT_EQ(paises.size(), 2);
     EXPECT_EQ(paises[1].codigo_internacional, 34);

@@ -180,7 +180,7 @@ void Respuesta(QJsonObject &campos, tipo_memory_stream &stream, const tipo_cabec
         break;
     }
     case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__SECTORES: {
-        QList<tipo_sector_escenario> sectores;
+        QList<tipo_sector_en_mensaje> sectores;
         Leer_Sectores(stream, sectores);
         QJsonArray lista;
         for (qsizetype i = 1; i < sectores.size(); ++i)
@@ -190,8 +190,8 @@ void Respuesta(QJsonObject &campos, tipo_memory_stream &stream, const tipo_cabec
         break;
     }
     case _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__PAISES_Y_CIUDADES_CON_SERVICIO: {
-        QList<tipo_pais_escenario> paises;
-        QList<tipo_ciudad_escenario> ciudades;
+        QList<tipo_pais_en_mensaje> paises;
+        QList<tipo_ciudad_en_mensaje> ciudades;
         Leer_Paises_y_Ciudades(stream, paises, ciudades);
         QJsonArray lista_paises, lista_ciudades;
         for (qsizetype i = 1; i < paises.size(); ++i)

@@ -218,7 +218,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
     for (const QJsonValue &valor :
          Lista(objeto.value(QStringLiteral("sectores")), QStringLiteral("\"sectores\""))) {
         const QJsonObject sector = Objeto(valor, QStringLiteral("cada sector"));
-        tipo_sector_escenario nuevo;
+        tipo_sector_en_mensaje nuevo;
         Numero(sector, "id_sector", nuevo.id_sector);
         Texto(sector, "nombre", nuevo.nombre);
         escenario.sectores << nuevo;
@@ -226,7 +226,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
     for (const QJsonValue &valor :
          Lista(objeto.value(QStringLiteral("paises")), QStringLiteral("\"paises\""))) {
         const QJsonObject pais = Objeto(valor, QStringLiteral("cada país"));
-        tipo_pais_escenario nuevo;
+        tipo_pais_en_mensaje nuevo;
         Texto(pais, "nombre", nuevo.nombre);
         Numero(pais, "codigo_internacional", nuevo.codigo_internacional);
         Numero(pais, "cifras_de_moviles", nuevo.cifras_de_moviles);
@@ -237,7 +237,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
     for (const QJsonValue &valor :
          Lista(objeto.value(QStringLiteral("ciudades")), QStringLiteral("\"ciudades\""))) {
         const QJsonObject ciudad = Objeto(valor, QStringLiteral("cada ciudad"));
-        tipo_ciudad_escenario nuevo;
+        tipo_ciudad_en_mensaje nuevo;
         Texto(ciudad, "pais", nuevo.pais);
         Numero(ciudad, "id_movil", nuevo.id_movil);
         Texto(ciudad, "nombre", nuevo.nombre);

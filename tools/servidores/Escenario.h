@@ -54,25 +54,6 @@ struct tipo_actualizacion_escenario {
     bool una_vez = false;
 };
 
-struct tipo_sector_escenario {
-    qint32 id_sector = 0;
-    QString nombre;
-};
-struct tipo_pais_escenario {
-    QString nombre;
-    qint16 codigo_internacional = 0;
-    qint16 cifras_de_moviles = 0;
-    qint16 inicio1_moviles = 0;
-    qint16 inicio2_moviles = 0;
-};
-struct tipo_ciudad_escenario {
-    QString pais;
-    qint32 id_movil = 0;
-    QString nombre;
-    QString texto;
-    QString numero;
-};
-
 struct tipo_escenario {
     // Identidad que esperan y devuelven los servidores. Sin números: se acepta a cualquier
     // cliente y cada respuesta lleva la identidad de su petición. id_cliente: el que da el registro.
@@ -88,9 +69,9 @@ struct tipo_escenario {
     bool rechazar_actualizacion = false;
     QList<tipo_actualizacion_escenario> actualizaciones;
     QList<tipo_anuncio_recibido> anuncios;
-    QList<tipo_sector_escenario> sectores{{}};
-    QList<tipo_pais_escenario> paises{{}};
-    QList<tipo_ciudad_escenario> ciudades{{}};
+    QList<tipo_sector_en_mensaje> sectores{{}};
+    QList<tipo_pais_en_mensaje> paises{{}};
+    QList<tipo_ciudad_en_mensaje> ciudades{{}};
     // Fallos a propósito.
     QList<tipo_fallo_escenario> fallos;
 };

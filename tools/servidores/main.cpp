@@ -2,13 +2,13 @@
 // de prueba, en una dirección de loopback y movidos por un escenario JSON.
 
 #include "Ajustes_Instalacion.h"
+#include "Cifrar_Descifrar.h"
 #include "Escenario.h"
 #include "Registro_Diagnostico.h"
 #include "Servidores_de_Prueba.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -54,13 +54,11 @@ int main(int argc, char **argv)
         return 2;
     }
     if (opciones.isSet(ini)) {
-        const QFileInfo fichero(opciones.value(ini));
-        if (fichero.fileName() != QLatin1String(_FICHERO_AJUSTES_INSTALACION) || !fichero.exists()) {
+        if (!Cargar_Ajustes_de_Ini(opciones.value(ini))) {
             qCCritical(log_herramientas, "--ini debe nombrar un fichero %s existente",
                        _FICHERO_AJUSTES_INSTALACION);
             return 2;
         }
-        Cargar_Ajustes_Instalacion(fichero.absolutePath());
     }
     QString error;
     std::optional<tipo_escenario> leido = Leer_Escenario(opciones.value(escenario), error);

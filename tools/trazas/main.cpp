@@ -1,13 +1,13 @@
 // orvalis-trazas: traza de una línea de cada trama capturada, para soporte técnico.
 
 #include "Ajustes_Instalacion.h"
+#include "Cifrar_Descifrar.h"
 #include "Decodificar_Tramas.h"
 #include "Registro_Diagnostico.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -31,13 +31,11 @@ int main(int argc, char **argv)
     opciones.process(aplicacion);
 
     if (opciones.isSet(ini)) {
-        const QFileInfo fichero(opciones.value(ini));
-        if (fichero.fileName() != QLatin1String(_FICHERO_AJUSTES_INSTALACION) || !fichero.exists()) {
+        if (!Cargar_Ajustes_de_Ini(opciones.value(ini))) {
             qCCritical(log_herramientas, "--ini debe nombrar un fichero %s existente",
                        _FICHERO_AJUSTES_INSTALACION);
             return 2;
         }
-        vg_ajustes_instalacion = Leer_Ajustes_Instalacion(fichero.absolutePath());
     }
 
     QFile entrada;
