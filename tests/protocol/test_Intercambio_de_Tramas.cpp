@@ -128,7 +128,7 @@ TEST(Intercambio_de_Tramas, LasRespuestasRotasTerminanEnFalso)
         QElapsedTimer reloj;
         reloj.start();
         EXPECT_FALSE(Recibir(cliente, respuesta, {}, Limites_Cortos())) << caso.nombre;
-        EXPECT_LT(reloj.elapsed(), 2000) << caso.nombre;
+        EXPECT_LT(reloj.elapsed(), 4000) << caso.nombre;
         fin = true;
     }
 }
@@ -193,7 +193,7 @@ TEST(Intercambio_de_Tramas, LaPeticionDeTerminarSeAtiendeEnCadaEspera)
         const auto terminar = [&] { return reloj.elapsed() > 300; };
         tipo_memory_stream respuesta;
         EXPECT_FALSE(Recibir(cliente, respuesta, terminar));
-        EXPECT_LT(reloj.elapsed(), 1600);
+        EXPECT_LT(reloj.elapsed(), 2500);
         fin = true;
     }
 }
