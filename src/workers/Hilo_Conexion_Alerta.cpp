@@ -24,7 +24,8 @@ QStringList Lista_Numeros(const std::array<Entrada, _NUMERO_MAXIMO_DE_NUMEROS> &
                           int numero_de_numeros, Numero numero)
 {
     QStringList lista;
-    for (int i = 0; i < Numeros_Usados(numero_de_numeros); ++i)
+    const int usados = Numeros_Usados(numero_de_numeros);
+    for (int i = 0; i < usados; ++i)
         lista.append(numero(entradas[i]));
     return lista;
 }

@@ -170,15 +170,30 @@ TEST_F(Hilo_Conexion_Alerta, Cada_Peticion_Con_Su_Respuesta)
     }
 }
 
-TEST_F(Hilo_Conexion_Alerta, Un_Tipo_Desconocido_No_Envia_Nada)
+// Peticiones que no se pueden hacer: un tipo desconocido y una pregunta de estado sin alerta.
+TEST_F(Hilo_Conexion_Alerta, Una_Peticion_Imposible_No_Envia_Nada)
+{
+    for (const std::int16_t tipo : {std::int16_t{5}, _TIPO_DE_SOLICITUD__ESTADO_DE_ALERTAS_ENTREGADAS}) {
+        tipo_servidores_en_marcha servidores(_SERVIDOR, Escenario_Base());
+        const tipo_resultado r = Ejecutar(Datos(tipo));
+        EXPECT_TRUE(r.datos.ha_conectado) << tipo;
+        EXPECT_FALSE(r.datos.entregada_a_servidor) << tipo;
+        EXPECT_EQ(r.lineas,
+                  (QStringList{QStringLiteral("Conectado a 127.0.0.55:33200"), QStringLiteral("ERROR tipo")}))
+            << tipo;
+        EXPECT_TRUE(servidores.Mensajes("recibido").isEmpty()) << tipo;
+    }
+}
+
+// Un registro con más números de los que caben solo envía los diez primeros.
+TEST_F(Hilo_Conexion_Alerta, Nunca_Se_Leen_Mas_De_Diez_Numeros)
 {
     tipo_servidores_en_marcha servidores(_SERVIDOR, Escenario_Base());
-    const tipo_resultado r = Ejecutar(Datos(5));
-    EXPECT_TRUE(r.datos.ha_conectado);
-    EXPECT_FALSE(r.datos.entregada_a_servidor);
-    EXPECT_EQ(r.lineas,
-              (QStringList{QStringLiteral("Conectado a 127.0.0.55:33200"), QStringLiteral("ERROR tipo")}));
-    EXPECT_TRUE(servidores.Mensajes("recibido").isEmpty());
+    tipo_datos_conexion_alerta datos = Datos(_TIPO_DE_SOLICITUD__ALERTA_REAL, {QStringLiteral("600111222")});
+    datos.numero_de_numeros = 25;
+    EXPECT_TRUE(Ejecutar(datos).datos.entregada_a_servidor);
+    ASSERT_EQ(servidores.Mensajes("recibido").size(), 1);
+    EXPECT_EQ(servidores.Mensajes("recibido").first().value(QStringLiteral("numeros")).toArray().size(), 10);
 }
 
 TEST_F(Hilo_Conexion_Alerta, Sin_Servidores_Las_Dos_Direcciones_Fallan)
