@@ -4,7 +4,7 @@
 #include "Cifrar_Descifrar.h"
 #include "Intercambio_de_Tramas.h"
 #include "Qt_en_Pruebas.h"
-#include "Servidor_de_Prueba.h"
+#include "Servidor_Guion.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -60,7 +60,7 @@ TEST(Intercambio_de_Tramas, EnviaUnaTramaYRecibeLaRespuesta)
 {
     QByteArray recibido_por_servidor;
     {
-        Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &socket) {
+        tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &socket) {
             recibido_por_servidor = Leer_Todo(socket, 4 + 3 + 5);
             Escribir_Todo(socket, Trama_Cifrada(Hex("b1b2b3b4")));
         });
@@ -83,7 +83,7 @@ TEST(Intercambio_de_Tramas, EnviaUnaTramaYRecibeLaRespuesta)
 TEST(Intercambio_de_Tramas, UnaTramaQueLlegaATrozosLentosSeCompleta)
 {
     const QByteArray trama = Trama_Cifrada(QByteArray(40, 'x'));
-    Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &socket) {
+    tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &socket) {
         // Más tiempo en total que el límite sin datos, pero nunca una pausa tan larga.
         for (qsizetype i = 0; i < trama.size(); i += 10) {
             Escribir_Todo(socket, trama.mid(i, 10));
@@ -117,7 +117,7 @@ TEST(Intercambio_de_Tramas, LasRespuestasRotasTerminanEnFalso)
     };
     for (const auto &caso : casos) {
         std::atomic_bool fin{false};
-        Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &socket) {
+        tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &socket) {
             Escribir_Todo(socket, caso.bytes);
             while (!caso.cerrar && !fin)
                 QThread::msleep(20);
@@ -146,7 +146,7 @@ TEST(Intercambio_de_Tramas, UnaTramaMayorQueElMaximoSeRechazaSinReservarla)
     };
     for (const auto &caso : casos) {
         std::atomic_bool fin{false};
-        Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &socket) {
+        tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &socket) {
             Escribir_Todo(socket, caso.prefijo + QByteArray(64, 'z'));
             while (!fin && socket.state() == QAbstractSocket::ConnectedState)
                 socket.waitForReadyRead(50);
@@ -166,7 +166,7 @@ TEST(Intercambio_de_Tramas, UnaTramaMayorQueElMaximoSeRechazaSinReservarla)
 TEST(Intercambio_de_Tramas, UnaTramaDelTamanoMaximoSeAcepta)
 {
     const QByteArray trama = Trama_Cifrada(QByteArray(1019, 'm')); // 1019 + 5 = 1024
-    Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &socket) { Escribir_Todo(socket, trama); });
+    tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &socket) { Escribir_Todo(socket, trama); });
     QTcpSocket cliente;
     Conectar(cliente, servidor.puerto);
     tipo_limites_recepcion limites = Limites_Cortos();
@@ -181,7 +181,7 @@ TEST(Intercambio_de_Tramas, LaPeticionDeTerminarSeAtiendeEnCadaEspera)
     // tanto esperando los primeros bytes como a media trama.
     for (const QByteArray &enviado : {QByteArray(), Hex("00000010aabb")}) {
         std::atomic_bool fin{false};
-        Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &socket) {
+        tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &socket) {
             Escribir_Todo(socket, enviado);
             while (!fin)
                 QThread::msleep(20);
@@ -201,7 +201,7 @@ TEST(Intercambio_de_Tramas, LaPeticionDeTerminarSeAtiendeEnCadaEspera)
 TEST(Intercambio_de_Tramas, SinPeticionDeTerminarSeEsperanLos10Segundos)
 {
     std::atomic_bool fin{false};
-    Servidor_de_Prueba servidor(_DIRECCION, [&](QTcpSocket &) {
+    tipo_servidor_guion servidor(_DIRECCION, 0, [&](QTcpSocket &) {
         while (!fin)
             QThread::msleep(20);
     });
@@ -218,7 +218,7 @@ TEST(Intercambio_de_Tramas, SinPeticionDeTerminarSeEsperanLos10Segundos)
 
 TEST(Intercambio_de_Tramas, EnviarSobreUnaConexionCerradaFalla)
 {
-    Servidor_de_Prueba servidor(_DIRECCION, [](QTcpSocket &) {});
+    tipo_servidor_guion servidor(_DIRECCION, 0, [](QTcpSocket &) {});
     QTcpSocket cliente;
     Conectar(cliente, servidor.puerto);
     cliente.abort();

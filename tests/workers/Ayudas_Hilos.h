@@ -3,6 +3,7 @@
 // anotan lo que reciben y en qué hilo, y la espera del dueño con su bucle de eventos.
 
 #include "Hilo_Servidor.h"
+#include "Servidor_Guion.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -185,40 +186,6 @@ public:
 private:
     QTemporaryDir carpeta;
     tipo_servidores_prueba servidores;
-};
-
-// Un servidor de una sola conexión con un guion de la prueba, para respuestas que ningún
-// servidor del servicio da (códigos inesperados, respuestas recortadas o a medida). El guion
-// corre en un hilo propio con el socket ya aceptado.
-class tipo_servidor_guion {
-public:
-    using tipo_guion = std::function<void(QTcpSocket &)>;
-
-    tipo_servidor_guion(const QString &direccion, quint16 puerto, tipo_guion guion)
-    {
-        std::promise<bool> escuchando;
-        std::future<bool> escucha = escuchando.get_future();
-        hilo = std::thread(
-            [direccion, puerto, guion = std::move(guion), escuchando = std::move(escuchando)]() mutable {
-                QTcpServer servidor;
-                const bool correcto = servidor.listen(QHostAddress(direccion), puerto);
-                escuchando.set_value(correcto);
-                if (!correcto || !servidor.waitForNewConnection(30000))
-                    return;
-                std::unique_ptr<QTcpSocket> socket(servidor.nextPendingConnection());
-                guion(*socket);
-                socket->disconnectFromHost();
-                if (socket->state() != QAbstractSocket::UnconnectedState)
-                    socket->waitForDisconnected(2000);
-            });
-        listo = escucha.get();
-    }
-    ~tipo_servidor_guion() { hilo.join(); }
-
-    bool listo = false;
-
-private:
-    std::thread hilo;
 };
 
 // Lee una petición y contesta con el mensaje que construye `respuesta`.
