@@ -27,8 +27,8 @@ else
 fi
 
 servidores_pid=""
-if [ -x "$compilacion/tools/orvalis-servidores" ]; then
-  "$compilacion/tools/orvalis-servidores" --direccion "$direccion" \
+if [ -x "$compilacion/tools/servidores/orvalis-servidores" ]; then
+  "$compilacion/tools/servidores/orvalis-servidores" --direccion "$direccion" \
     --escenario "$raiz/tools/escenarios/demostracion.json" --registro "$instalacion/servidores.jsonl" &
   servidores_pid=$!
   trap '[ -n "$servidores_pid" ] && kill "$servidores_pid" 2>/dev/null || true' EXIT
