@@ -139,6 +139,15 @@ void Cargar_Ajustes_Instalacion(const QString &carpeta)
            qPrintable(vg_ajustes_instalacion.direcciones_servidores[1]));
 }
 
+bool Cargar_Ajustes_de_Ini(const QString &ruta_ini)
+{
+    const QFileInfo fichero(ruta_ini);
+    if (fichero.fileName() != QLatin1String(_FICHERO_AJUSTES_INSTALACION) || !fichero.isFile())
+        return false;
+    vg_ajustes_instalacion = Leer_Ajustes_Instalacion(fichero.absolutePath());
+    return true;
+}
+
 bool Guardar_Ajustes_Instalacion(const tipo_ajustes_instalacion &ajustes, const QString &carpeta)
 {
     QSettings ini(Ruta_Ini(carpeta), QSettings::IniFormat);

@@ -53,6 +53,10 @@ tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta);
 // Lee los ajustes de `carpeta` y los deja en vg_ajustes_instalacion.
 void Cargar_Ajustes_Instalacion(const QString &carpeta);
 
+// Herramientas (servidores de prueba, decodificador): toma los ajustes del orvalis.ini
+// indicado. false si la ruta no nombra un orvalis.ini existente.
+bool Cargar_Ajustes_de_Ini(const QString &ruta_ini);
+
 // Escribe todos los ajustes en `carpeta`/orvalis.ini (instalación nueva, pruebas).
 bool Guardar_Ajustes_Instalacion(const tipo_ajustes_instalacion &ajustes, const QString &carpeta);
 

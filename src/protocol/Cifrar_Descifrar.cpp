@@ -2,7 +2,6 @@
 
 #include "Ajustes_Instalacion.h"
 
-#include <QFileInfo>
 #include <QtEndian>
 
 static_assert(_LONGITUD_CLAVES == _LONGITUD_CLAVE_CIFRADO);
@@ -24,15 +23,6 @@ bool Clave_Valida(int numero_clave)
 }
 
 } // namespace
-
-bool Cargar_Ajustes_de_Ini(const QString &ruta_ini)
-{
-    const QFileInfo fichero(ruta_ini);
-    if (fichero.fileName() != QLatin1String(_FICHERO_AJUSTES_INSTALACION) || !fichero.isFile())
-        return false;
-    vg_ajustes_instalacion = Leer_Ajustes_Instalacion(fichero.absolutePath());
-    return true;
-}
 
 bool Cifrar(tipo_memory_stream &stream, int numero_clave)
 {

@@ -8,10 +8,6 @@
 inline constexpr int _NUMERO_DE_CLAVES = 1;
 inline constexpr int _LONGITUD_CLAVES = 10;
 
-// Herramientas (servidores de prueba, decodificador): toma la clave y los máximos del
-// orvalis.ini indicado. false si la ruta no nombra un orvalis.ini existente.
-bool Cargar_Ajustes_de_Ini(const QString &ruta_ini);
-
 // Cifra todo el búfer y añade la cola: número de clave (Integer) y un Byte 0. Deja la posición
 // al final. false (sin tocar nada) si la clave no existe.
 bool Cifrar(tipo_memory_stream &stream, int numero_clave);
