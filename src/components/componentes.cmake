@@ -22,6 +22,7 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/SGridAvanzado.cpp)
     Gestion_de_Controles2.cpp
     Gestion_de_Imagenes.cpp
     Lienzo_Qt.cpp
+    Mensajes_Usuario.cpp
     Panel_Botones_SG.cpp
     Panel_Letras.cpp
     SGridAvanzado.cpp)
