@@ -1,0 +1,13 @@
+#pragma once
+// Constantes de la consola de alertas que comparten el arranque y la ventana principal.
+
+#include "Mensajes_Aplicacion.h"
+
+// Petición de otra copia del programa: que esta vuelva a mostrarse.
+inline constexpr unsigned _CM_RESTAURAR_APLICACION = _WM_APP + 101;
+// Petición de `orvalis --alerta`: lanzar la alerta como la tecla de alerta.
+inline constexpr unsigned _CM_LANZAR_ALERTA = _WM_APP + 102;
+
+// Números de las teclas globales.
+inline constexpr int _CODIGO_TECLA_ALERTA = 77;
+inline constexpr int _CODIGO_TECLA_ALERTA_PRUEBA_TECLADO = 27;
