@@ -1,47 +1,107 @@
-// Programa Orvalis PC.
-//
-// Mientras no existan las ventanas de la consola, el arranque hace lo que ya se puede
-// hacer sin ellas: lee los ajustes de la instalación, abre la base de datos, carga la
-// configuración, rellena las direcciones de los servidores y dice qué falta.
+// Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
+// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta.
 #include "Ajustes_Instalacion.h"
-#include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
-#include "NXA_Servidores_de_Alerta.h"
+#include "Gestion_de_Aplicacion.h"
+#include "Gestion_de_Bases_de_Datos.h"
+#include "Gestion_de_Servicios.h"
+#include "Logica_Primero_MainForm.h"
+#include "Mensajes_Usuario.h"
+#include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
+#include "Senales_Sesion.h"
+#include "Ventanas_Programa.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
-    QApplication aplicacion(argc, argv);
-    Instalar_Registro_Diagnostico("orvalis");
-    Cargar_Ajustes_Instalacion(Carpeta_Instalacion());
+namespace {
 
-    int resultado = 0;
+// Códigos de salida.
+constexpr int _SALIDA_CORRECTA = 0;
+constexpr int _SALIDA_ERROR = 1;
+constexpr int _SALIDA_SIN_COPIA = 2;
+constexpr int _SALIDA_OTRA_COPIA = 3;
+
+int Pedir_Alerta_a_Copia_en_Marcha()
+{
+    const tipo_handle_ventana ventana = Handle_de_Ventana(QString::fromLatin1(_NOMBRE_APLICACION));
+    if (ventana.es_nula()) {
+        std::fprintf(stderr, "Orvalis PC no está en marcha: no se puede lanzar la alerta.\n");
+        return _SALIDA_SIN_COPIA;
+    }
+    if (!Enviar_Mensaje_a_Aplicacion(ventana, _CM_LANZAR_ALERTA, 0, 0)) {
+        std::fprintf(stderr, "No se pudo avisar a Orvalis PC para lanzar la alerta.\n");
+        return _SALIDA_ERROR;
+    }
+    return _SALIDA_CORRECTA;
+}
+
+// Un mensaje de una comprobación fallida, en un cuadro centrado en la pantalla.
+int Fallo_de_Arranque(const QString &texto)
+{
+    qCCritical(log_consola, "%s", qPrintable(texto));
+    Mostrar_Mensaje(texto);
+    return _SALIDA_ERROR;
+}
+
+int Ejecutar_Programa()
+{
+    // Comprobaciones, en orden; la primera que falla termina.
+    const QScreen *pantalla = QGuiApplication::primaryScreen();
+    if (pantalla == nullptr || !Pantalla_Suficiente(pantalla->size()))
+        return Fallo_de_Arranque(QString::fromUtf8(_TEXTO_PANTALLA_PEQUENA));
+    if (!Esperar_Carga_Servicio(QString::fromLatin1(_SERVICIO_BASE_DATOS),
+                                _TIEMPO_ESPERA_SERVICIO_BASE_DATOS))
+        return Fallo_de_Arranque(QString::fromUtf8(_TEXTO_SIN_SERVICIO_BASE_DATOS));
+    const QString nombre = QString::fromLatin1(_NOMBRE_APLICACION);
+    vg_configuracion_alerta_pc.nombre_de_todos_los_caption_de_los_formularios = nombre;
+    tipo_handle_mutex cerrojo = 0;
+    if (Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo)) {
+        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
+        const bool avisada = Enviar_Mensaje_a_Aplicacion(ventana, _CM_RESTAURAR_APLICACION, 0, 0);
+        qCInfo(log_consola, "otra copia del programa está en marcha; %s",
+               avisada ? "se le pide que vuelva" : "no se encuentra su ventana");
+        return avisada ? _SALIDA_CORRECTA : _SALIDA_OTRA_COPIA;
+    }
+    vg_configuracion_alerta_pc.mutex_handle = cerrojo;
+
+    int resultado = _SALIDA_CORRECTA;
     {
-        TF_Configuracion configuracion;
-        TF_Consultas_BD consultas;
-        F_Configuracion = &configuracion;
-        F_Consultas_BD = &consultas;
+        tipo_ventanas_programa ventanas;
         QString error;
-        if (consultas.FormCreate(vg_ajustes_instalacion, configuracion, error)) {
-            Rellenar_Direcciones_Servidores();
-            qCInfo(log_consola, "Orvalis PC %s: tecla de alerta \"%s\", impresora \"%s\", servidores %s y %s",
-                   ORVALIS_VERSION, qPrintable(vg_configuracion_alerta_pc.tecla_alerta),
-                   qPrintable(vg_configuracion_alerta_pc.nombre_impresora_POS),
-                   qPrintable(vg_direccion_IP_externa__servidor_alertas[0]),
-                   qPrintable(vg_direccion_IP_externa__servidor_alertas[1]));
-            qCInfo(log_consola,
-                   "Las ventanas de la consola todavía no están disponibles; el programa termina.");
+        if (!ventanas.Crear(error)) {
+            resultado = Fallo_de_Arranque(error);
         } else {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            resultado = 1;
+            // La otra copia que arranque encuentra esta cuando ya tiene sus ventanas.
+            Publicar_Ventana(nombre);
+            tipo_aviso_fin_sesion fin_sesion;
+            QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &fin_sesion,
+                             [&ventanas] { ventanas.Cerrar(); });
+            ventanas.Mostrar_Primera_Ventana();
+            resultado = QApplication::exec();
         }
-        F_Consultas_BD = nullptr;
-        F_Configuracion = nullptr;
     }
     Cerrar_Motor_Base_Datos();
     return resultado;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Antes de que exista ningún hilo, para que todos hereden la máscara.
+    Bloquear_Senales_Fin_Sesion();
+    QApplication aplicacion(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    Instalar_Registro_Diagnostico("orvalis");
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
+        return Pedir_Alerta_a_Copia_en_Marcha();
+
+    Cargar_Ajustes_Instalacion(Carpeta_Instalacion());
+    return Ejecutar_Programa();
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Decisiones del arranque y del filtro de mensajes de la aplicación, sin interfaz: qué
+// pantalla se muestra primero, si la pantalla es suficiente y qué hace cada mensaje.
+
+#include "Formulario_Configuracion.h"
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+inline constexpr char _NOMBRE_APLICACION[] = "ORVALIS_PC";
+inline constexpr int _ANCHO_MINIMO_PANTALLA = 1024;
+inline constexpr int _ALTO_MINIMO_PANTALLA = 720;
+inline constexpr int _TIEMPO_ESPERA_SERVICIO_BASE_DATOS = 30000; // ms
+inline constexpr char _TEXTO_PANTALLA_PEQUENA[] = "resolución de pantalla demasiado baja: al menos 1024x720";
+inline constexpr char _TEXTO_SIN_SERVICIO_BASE_DATOS[] = "no se encuentra S.B.D.";
+
+// Programas apartados por una actualización: el nombre del programa seguido de la fecha y
+// hora local en catorce cifras ("orvalis20240331153000").
+QString Patron_Programas_Apartados(const QString &nombre_programa);
+
+bool Pantalla_Suficiente(const QSize &pantalla);
+
+enum class tipo_primera_ventana { Registro, Entrada, Main, Recoger_Datos_de_Cliente };
+
+// La única ventana que se muestra al arrancar, por la primera regla que se cumple.
+tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const tipo_vg_datos_movil &movil,
+                                     const tipo_vg_datos_enviar_alertas &enviar_alertas,
+                                     bool tenemos_todos_los_datos);
+
+enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar };
+
+// Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
+// otra copia del programa).
+tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam);
