@@ -1,0 +1,195 @@
+#pragma once
+// El programa de verdad en una instalación de prueba: carpeta temporal hecha por
+// orvalis-instalar, servidores de prueba en una dirección de bucle local propia, y el
+// programa arrancado como proceso con su carpeta de ejecución privada (el canal entre copias).
+// Las pruebas que lo usan corren en serie: el cerrojo de una sola copia es de la máquina.
+
+#include "Consultas_BD.h"
+#include "Formulario_Configuracion.h"
+#include "Gestion_de_Bases_de_Datos.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class tipo_programa_prueba {
+public:
+    explicit tipo_programa_prueba(QString direccion) : direccion(std::move(direccion))
+    {
+        QDir(carpeta.path()).mkpath(QStringLiteral("ejecucion"));
+        QFile::setPermissions(carpeta.filePath(QStringLiteral("ejecucion")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    ~tipo_programa_prueba()
+    {
+        for (QProcess *proceso : {&programa, &servidores})
+            if (proceso->state() != QProcess::NotRunning) {
+                proceso->kill();
+                proceso->waitForFinished(5000);
+            }
+    }
+
+    QString Instalacion() const { return carpeta.filePath(QStringLiteral("instalacion")); }
+    QString Programa() const { return Instalacion() + QStringLiteral("/orvalis"); }
+
+    // Instalación nueva, con los dos servidores en la dirección de la prueba.
+    void Instalar()
+    {
+        QProcess instalar;
+        instalar.setProcessChannelMode(QProcess::ForwardedChannels);
+        instalar.start(QStringLiteral(ORVALIS_INSTALAR),
+                       {Instalacion(), QStringLiteral("--programa"), QStringLiteral(ORVALIS_PROGRAMA),
+                        QStringLiteral("--servidores"), direccion});
+        ASSERT_TRUE(instalar.waitForFinished(60000));
+        ASSERT_EQ(instalar.exitCode(), 0);
+    }
+
+    // Abre la base de la instalación en este proceso, deja que `cambios` escriba y la cierra
+    // del todo (el motor embebido no comparte el fichero con el programa).
+    void Preparar_Base(const std::function<void(TF_Consultas_BD &)> &cambios)
+    {
+        tipo_ajustes_instalacion ajustes;
+        ajustes.carpeta_instalacion = Instalacion();
+        ajustes.base_datos = Instalacion() + QStringLiteral("/ORVALIS.FDB");
+        {
+            TF_Configuracion configuracion;
+            TF_Consultas_BD bd(QStringLiteral("preparacion"));
+            QString error;
+            ASSERT_TRUE(bd.FormCreate(ajustes, configuracion, error)) << error.toStdString();
+            cambios(bd);
+        }
+        Cerrar_Motor_Base_Datos();
+    }
+
+    static void Escribir_Configuracion(TF_Consultas_BD &bd, const QString &concepto, const QString &valor)
+    {
+        tipo_configuraciones entrada = bd.Consulta_T_Configuraciones(concepto);
+        entrada.concepto = concepto;
+        entrada.valor = valor;
+        ASSERT_TRUE(bd.Insertar_T_Configuraciones(entrada, true));
+    }
+
+    // Un PC registrado con todos los datos del cliente: arranca en la consola.
+    void Registrar_con_Datos()
+    {
+        Preparar_Base([](TF_Consultas_BD &bd) {
+            const std::pair<const char *, const char *> entradas[] = {
+                {_CONCEPTO_CONFIGURACION__PAIS, "España"},
+                {_CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL, "Lugo"},
+                {_CONCEPTO_CONFIGURACION__NUMERO_DE_MOVIL_NACIONAL, "700123456"},
+                {_CONCEPTO_CONFIGURACION__NUMERO_DE_MOVIL_COMPLETO, "+34700123456"},
+                {_CONCEPTO_CONFIGURACION__ID_CLIENTE, "42"},
+                {_CONCEPTO_CONFIGURACION__DOCUMENTO_IDENTIFICACION, "12345678Z"},
+                {_CONCEPTO_CONFIGURACION__NOMBRE, "Farmacia Central"},
+                {_CONCEPTO_CONFIGURACION__DIRECCION, "Rúa do Progreso 3"},
+                {_CONCEPTO_CONFIGURACION__CIUDAD, "Lugo"},
+                {_CONCEPTO_CONFIGURACION__SECTOR, "Farmacia"},
+                {_CONCEPTO_CONFIGURACION__EMAIL, "central@example.com"},
+            };
+            for (const auto &[concepto, valor] : entradas)
+                Escribir_Configuracion(bd, QString::fromUtf8(concepto), QString::fromUtf8(valor));
+        });
+    }
+
+    // Los servidores de prueba con `escenario` (JSON); espera a que escuchen.
+    void Arrancar_Servidores(const QByteArray &escenario)
+    {
+        QFile fichero(carpeta.filePath(QStringLiteral("escenario.json")));
+        ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
+        fichero.write(escenario);
+        fichero.close();
+        servidores.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        servidores.start(QStringLiteral(ORVALIS_SERVIDORES),
+                         {QStringLiteral("--direccion"), direccion, QStringLiteral("--escenario"),
+                          fichero.fileName(), QStringLiteral("--registro"),
+                          carpeta.filePath(QStringLiteral("servidores.jsonl"))});
+        ASSERT_TRUE(servidores.waitForStarted(5000));
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 10000) {
+            QTcpSocket prueba;
+            prueba.connectToHost(direccion, 33200);
+            if (prueba.waitForConnected(200))
+                return;
+            QThread::msleep(50);
+        }
+        FAIL() << "los servidores de prueba no escuchan";
+    }
+
+    // Mensajes que han recibido los servidores con el código `codigo` (líneas del registro JSON).
+    QList<QJsonObject> Recibidos(int codigo) const
+    {
+        QList<QJsonObject> mensajes;
+        QFile fichero(carpeta.filePath(QStringLiteral("servidores.jsonl")));
+        if (!fichero.open(QIODevice::ReadOnly))
+            return mensajes;
+        for (const QByteArray &linea : fichero.readAll().split('\n')) {
+            const QJsonObject mensaje = QJsonDocument::fromJson(linea).object();
+            if (mensaje.value(QStringLiteral("codigo")).toInt() == codigo &&
+                mensaje.value(QStringLiteral("sentido")).toString() == QStringLiteral("recibido"))
+                mensajes.append(mensaje);
+        }
+        return mensajes;
+    }
+
+    QProcessEnvironment Entorno() const
+    {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta.filePath(QStringLiteral("ejecucion")));
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return entorno;
+    }
+
+    // Arranca el programa instalado; su salida va a la de la prueba.
+    void Arrancar(const QStringList &argumentos = {})
+    {
+        programa.setProcessEnvironment(Entorno());
+        programa.setProcessChannelMode(QProcess::ForwardedChannels);
+        programa.start(Programa(), argumentos);
+        ASSERT_TRUE(programa.waitForStarted(5000));
+    }
+
+    // Ejecuta otra copia hasta que termine; su código de salida y su salida de errores.
+    std::pair<int, QString> Ejecutar_Otra(const QStringList &argumentos = {}, int espera = 30000) const
+    {
+        QProcess otra;
+        otra.setProcessEnvironment(Entorno());
+        otra.start(Programa(), argumentos);
+        if (!otra.waitForFinished(espera)) {
+            otra.kill();
+            otra.waitForFinished();
+            return {-1, QStringLiteral("no terminó")};
+        }
+        return {otra.exitCode(), QString::fromUtf8(otra.readAllStandardError())};
+    }
+
+    // Espera a que la copia en marcha atienda peticiones (ha publicado su canal).
+    bool Esperar_Canal(int espera = 30000) const
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        const QString canal = carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"));
+        while (reloj.elapsed() < espera) {
+            if (QFile::exists(canal))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    const QString direccion;
+    QTemporaryDir carpeta;
+    QProcess programa;
+    QProcess servidores;
+};
