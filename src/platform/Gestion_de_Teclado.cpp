@@ -300,3 +300,9 @@ void Desinterceptar_Tecla(int numero)
     if (tipo_teclas_globales *teclas = Teclas_Globales().get())
         teclas->Quitar(numero);
 }
+
+bool Sesion_Wayland()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}

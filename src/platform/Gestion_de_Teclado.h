@@ -21,3 +21,13 @@ bool Interceptar_Tecla(const QString &texto_shortcut, int numero);
 
 // Quita la tecla global `numero`; si no estaba, no hace nada.
 void Desinterceptar_Tecla(int numero);
+
+// Si la sesión gráfica es Wayland (XDG_SESSION_TYPE=wayland o WAYLAND_DISPLAY puesto): allí
+// una captura de X11 no ve el teclado de las demás aplicaciones, y la tecla de alerta debe
+// asignarse en la configuración de teclado del escritorio a la orden `orvalis --alerta`.
+bool Sesion_Wayland();
+
+// El aviso para el usuario en una sesión Wayland.
+inline constexpr char _TEXTO_TECLA_EN_WAYLAND[] =
+    "En esta sesión (Wayland) el programa no puede vigilar el teclado. Asigne la tecla de alerta en la "
+    "configuración de teclado del escritorio a la orden: orvalis --alerta";

@@ -5,6 +5,7 @@
 #include "Gestion_de_Aplicacion.h"
 #include "Gestion_de_Bases_de_Datos.h"
 #include "Gestion_de_Servicios.h"
+#include "Gestion_de_Teclado.h"
 #include "Logica_Primero_MainForm.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
@@ -80,6 +81,8 @@ int Ejecutar_Programa()
             tipo_aviso_fin_sesion fin_sesion;
             QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &fin_sesion,
                              [&ventanas] { ventanas.Cerrar(); });
+            if (Sesion_Wayland())
+                qCWarning(log_consola, "%s", _TEXTO_TECLA_EN_WAYLAND);
             ventanas.Mostrar_Primera_Ventana();
             resultado = QApplication::exec();
         }
