@@ -145,7 +145,8 @@ QString Camino_Inicio()
 
 bool Crear_Acceso_Directo(const QString &ruta_del_exe, const QString &argumentos_a_pasar_al_exe,
                           const QString &directorio_de_trabajo, const QString &nombre_del_link,
-                          const QString &directorio_destino)
+                          const QString &directorio_destino,
+                          const QList<std::pair<QString, QString>> &claves_adicionales)
 {
     const QString raiz = QFileInfo(nombre_del_link).completeBaseName();
     if (raiz.isEmpty() || ruta_del_exe.isEmpty())
@@ -164,6 +165,8 @@ bool Crear_Acceso_Directo(const QString &ruta_del_exe, const QString &argumentos
         entrada += QStringLiteral("Path=") + Escapar_Valor(directorio_de_trabajo) + QLatin1Char('\n');
     entrada += QStringLiteral("Terminal=false\n"
                               "X-GNOME-Autostart-enabled=true\n");
+    for (const auto &[clave, valor] : claves_adicionales)
+        entrada += clave + QLatin1Char('=') + Escapar_Valor(valor) + QLatin1Char('\n');
 
     if (!QDir().mkpath(directorio_destino))
         return false;

@@ -1,7 +1,10 @@
 #pragma once
 // Borrado (con o sin sobrescritura) de ficheros y acceso directo de arranque de sesión.
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Bytes que se escriben en cada paso al sobrescribir un fichero.
 inline constexpr int _TAMAÑO_DE_BUFFER = 4096;
@@ -24,7 +27,9 @@ QString Camino_Inicio();
 // con `argumentos_a_pasar_al_exe` (separados como en una línea de órdenes) en
 // `directorio_de_trabajo`. El fichero toma la raíz de `nombre_del_link` con la terminación
 // .desktop ("Orvalis.lnk" -> Orvalis.desktop); crea la carpeta si falta y sustituye un fichero
-// que ya exista. Devuelve false si no lo ha podido escribir.
+// que ya exista. `claves_adicionales` añade pares clave/valor (Icon, Categories...) tras las
+// claves fijas. Devuelve false si no lo ha podido escribir.
 bool Crear_Acceso_Directo(const QString &ruta_del_exe, const QString &argumentos_a_pasar_al_exe,
                           const QString &directorio_de_trabajo, const QString &nombre_del_link,
-                          const QString &directorio_destino);
+                          const QString &directorio_destino,
+                          const QList<std::pair<QString, QString>> &claves_adicionales = {});

@@ -1,4 +1,5 @@
-// orvalis-instalar: crea una instalación nueva y nunca sobrescribe una base existente.
+// orvalis-instalar: crea una instalación nueva, nunca sobrescribe una base existente y deja
+// orvalis.ini legible solo por su dueño.
 #include "Base_de_Pruebas.h"
 #include "Gestion_de_Cifrado_Roreroro.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct tipo_resultado {
@@ -18,9 +21,19 @@ struct tipo_resultado {
     QString salida;
 };
 
+// La herramienta con una carpeta personal vacía (nada de lo que haga llega a la del usuario
+// que ejecuta las pruebas) y máscara 0, para que los permisos sean solo los que ella pone.
 tipo_resultado Instalar(const QStringList &argumentos)
 {
+    static const QTemporaryDir casa;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("HOME"), casa.path());
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"})
+        entorno.remove(QString::fromLatin1(variable));
+    entorno.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     QProcess proceso;
+    proceso.setProcessEnvironment(entorno);
+    proceso.setChildProcessModifier([] { ::umask(0); });
     proceso.setProgram(QStringLiteral(ORVALIS_BINARIOS "/tools/orvalis-instalar"));
     proceso.setArguments(argumentos);
     proceso.setProcessChannelMode(QProcess::MergedChannels);
@@ -29,6 +42,14 @@ tipo_resultado Instalar(const QStringList &argumentos)
     return {proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1,
             QString::fromLocal8Bit(proceso.readAll())};
 }
+
+QFileDevice::Permissions Permisos_Ini(const QString &carpeta)
+{
+    return QFile::permissions(carpeta + QStringLiteral("/orvalis.ini"));
+}
+
+constexpr QFileDevice::Permissions _SOLO_DUEÑO =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 int Contar(tipo_conexion_bd &conexion, const QString &sql)
 {
@@ -60,6 +81,7 @@ TEST(Instalar, CreaLaInstalacionYNoSobrescribeLaBase)
                       QStringLiteral("127.0.0.5")});
         ASSERT_EQ(primera.codigo, 0) << primera.salida.toStdString();
 
+        EXPECT_EQ(Permisos_Ini(carpeta), _SOLO_DUEÑO);
         QFile copia(carpeta + QStringLiteral("/orvalis"));
         ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
         EXPECT_EQ(copia.readAll(), QByteArray("#!/bin/sh\nexit 0\n"));
@@ -128,9 +150,16 @@ TEST(Instalar, CreaLaInstalacionYNoSobrescribeLaBase)
             ASSERT_TRUE(Insertar(_TABLA_CONFIGURACIONES, marca, consulta, true));
         }
 
+        // Una segunda instalación en la misma carpeta conserva la base y los ajustes, y vuelve
+        // a dejar privado un orvalis.ini que alguien había abierto a todos.
+        ASSERT_TRUE(QFile::setPermissions(carpeta + QStringLiteral("/orvalis.ini"),
+                                          _SOLO_DUEÑO | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         const tipo_resultado segunda = Instalar({carpeta});
-        EXPECT_NE(segunda.codigo, 0);
-        EXPECT_TRUE(segunda.salida.contains(QStringLiteral("ya existe"))) << segunda.salida.toStdString();
+        EXPECT_EQ(segunda.codigo, 0) << segunda.salida.toStdString();
+        EXPECT_TRUE(segunda.salida.contains(QStringLiteral("Se conserva la base de datos")))
+            << segunda.salida.toStdString();
+        EXPECT_EQ(Permisos_Ini(carpeta), _SOLO_DUEÑO);
+        EXPECT_EQ(Leer_Ajustes_Instalacion(carpeta).direcciones_servidores[0], QStringLiteral("127.0.0.5"));
         tipo_conexion_bd conexion(QStringLiteral("instalada"));
         QString error;
         ASSERT_TRUE(
@@ -141,11 +170,26 @@ TEST(Instalar, CreaLaInstalacionYNoSobrescribeLaBase)
     }
 }
 
-TEST(Instalar, SinCarpetaExplicaElUso)
+TEST(Instalar, ArgumentosQueNoVanJuntosExplicanElUso)
 {
-    const tipo_resultado resultado = Instalar({});
-    EXPECT_NE(resultado.codigo, 0);
-    EXPECT_TRUE(resultado.salida.contains(QStringLiteral("--servidores"))) << resultado.salida.toStdString();
+    QTemporaryDir temporal;
+    const QString carpeta = temporal.filePath(QStringLiteral("instalacion"));
+    const QStringList casos[] = {
+        {carpeta, temporal.filePath(QStringLiteral("otra"))},
+        {QStringLiteral("--desinstalar"), QStringLiteral("--atajo-gnome"), carpeta},
+        {QStringLiteral("--borrar-datos"), carpeta},
+        {QStringLiteral("--desinstalar"), QStringLiteral("--servidores"), QStringLiteral("127.0.0.5"),
+         carpeta},
+        {QStringLiteral("--atajo-gnome"), QStringLiteral("--programa"), QStringLiteral("/bin/true"), carpeta},
+    };
+    for (const QStringList &argumentos : casos) {
+        SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
+        const tipo_resultado resultado = Instalar(argumentos);
+        EXPECT_EQ(resultado.codigo, 2);
+        EXPECT_TRUE(resultado.salida.contains(QStringLiteral("--servidores")))
+            << resultado.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+    }
 }
 
 } // namespace

@@ -21,6 +21,10 @@
 
 #include <ibase.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern const char *const _GUION_ESQUEMA; // esquema.sql, incluido al compilar
 
 namespace {
@@ -191,7 +195,22 @@ bool Crear_Base_Datos_Orvalis(const QString &fichero, const QString &usuario, co
     return Filas_Iniciales(consulta, error);
 }
 
-bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QString &error)
+bool Guardar_Ajustes_Privados(const tipo_ajustes_instalacion &ajustes, const QString &carpeta)
+{
+    // El fichero queda en 0600 antes de escribir nada: uno nuevo nace así y uno que ya
+    // existía pasa a serlo. QSettings escribe por QSaveFile, que da esos mismos permisos al
+    // temporal que luego ocupa su sitio, así que la contraseña no es legible en ningún momento.
+    const QByteArray ruta =
+        QFile::encodeName(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_AJUSTES_INSTALACION)));
+    const int descriptor = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    const bool privado = ::fchmod(descriptor, 0600) == 0;
+    ::close(descriptor);
+    return privado && Guardar_Ajustes_Instalacion(ajustes, carpeta) && ::chmod(ruta.constData(), 0600) == 0;
+}
+
+bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QStringList &informe, QString &error)
 {
     const QString carpeta = QDir(opciones.carpeta).absolutePath();
     if (!QDir().mkpath(carpeta)) {
@@ -210,26 +229,78 @@ bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QString &error)
                 .arg(carpeta, ubicacion.servidor);
         return false;
     }
-    if (QFileInfo::exists(ubicacion.fichero)) {
-        error = QStringLiteral("La base de datos %1 ya existe; no se sobrescribe").arg(ubicacion.fichero);
-        return false;
-    }
     if (!opciones.programa.isEmpty()) {
-        const QString destino = QDir(carpeta).filePath(QFileInfo(opciones.programa).fileName());
-        QFile::remove(destino);
-        if (!QFile::copy(opciones.programa, destino)) {
-            error = QStringLiteral("No se pudo copiar el programa %1 en %2").arg(opciones.programa, carpeta);
-            return false;
+        const QString destino = QDir(carpeta).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
+        if (QFileInfo(opciones.programa).absoluteFilePath() != QFileInfo(destino).absoluteFilePath()) {
+            QFile::remove(destino);
+            if (!QFile::copy(opciones.programa, destino)) {
+                error =
+                    QStringLiteral("No se pudo copiar el programa %1 en %2").arg(opciones.programa, carpeta);
+                return false;
+            }
         }
+        informe << QStringLiteral("Programa: %1").arg(destino);
     }
-    if (!Guardar_Ajustes_Instalacion(ajustes, carpeta)) {
+    if (!Guardar_Ajustes_Privados(ajustes, carpeta)) {
         error = QStringLiteral("No se pudo escribir %1 en %2")
                     .arg(QString::fromLatin1(_FICHERO_AJUSTES_INSTALACION), carpeta);
         return false;
     }
-    if (!Crear_Base_Datos_Orvalis(ubicacion.fichero, ajustes.usuario_base_datos,
-                                  ajustes.contrasena_base_datos, error))
-        return false;
+    informe << QStringLiteral("Ajustes (solo legibles por su dueño): %1")
+                   .arg(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_AJUSTES_INSTALACION)));
+    if (QFileInfo::exists(ubicacion.fichero)) {
+        informe << QStringLiteral("Se conserva la base de datos que ya existe: %1").arg(ubicacion.fichero);
+    } else {
+        if (!Crear_Base_Datos_Orvalis(ubicacion.fichero, ajustes.usuario_base_datos,
+                                      ajustes.contrasena_base_datos, error))
+            return false;
+        informe << QStringLiteral("Base de datos nueva: %1").arg(ubicacion.fichero);
+    }
     qCInfo(log_herramientas, "Instalación creada en %s", qPrintable(carpeta));
+    return true;
+}
+
+bool Leer_Configuracion_Instalada(const QString &carpeta, const QString &concepto, QString &valor,
+                                  QString &error)
+{
+    const tipo_ajustes_instalacion ajustes = Leer_Ajustes_Instalacion(carpeta);
+    const tipo_ubicacion_base_datos ubicacion = ajustes.ubicacion_base_datos();
+    if (ubicacion.embebida() && !QFileInfo::exists(ubicacion.fichero)) {
+        error = QStringLiteral("No hay ninguna base de datos en %1").arg(ubicacion.fichero);
+        return false;
+    }
+    tipo_conexion_bd conexion(QStringLiteral("leer-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!conexion.Abrir(ubicacion, ajustes.usuario_base_datos, ajustes.contrasena_base_datos, error))
+        return false;
+    tipo_consulta_bd consulta(conexion);
+    Cargar_Datos_Tablas_Alerta();
+    QString motivo;
+    if (!Cargar_Longitud_Campos_Texto(consulta, motivo)) {
+        error =
+            QStringLiteral("No se puede leer el catálogo de %1: %2").arg(conexion.Nombre_Fichero(), motivo);
+        return false;
+    }
+    // Como al arrancar el programa: la entrada de la generación se comprueba con el texto
+    // base y las demás con la generación, si la hay.
+    const auto leer = [&consulta](const QString &denominacion, tipo_configuraciones &fila) {
+        return Leer_Primera_Fila(_TABLAS[_TABLA_CONFIGURACIONES], Campos_Registro(fila), consulta,
+                                 QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"),
+                                 {denominacion});
+    };
+    vg_añadido_a_cadena_para_hash = Añadido_Base();
+    tipo_configuraciones generacion;
+    if (leer(QString::fromLatin1(_CONCEPTO_CONFIGURACION__GENERACION), generacion) &&
+        !generacion.valor.isEmpty())
+        vg_añadido_a_cadena_para_hash = Añadido_de_Generacion(generacion.valor);
+    tipo_configuraciones fila;
+    const bool leida = leer(concepto, fila);
+    consulta.consulta.finish();
+    conexion.Commit();
+    if (!leida) {
+        error = QStringLiteral("La entrada «%1» de la configuración falta o está dañada en %2")
+                    .arg(concepto, conexion.Nombre_Fichero());
+        return false;
+    }
+    valor = fila.valor;
     return true;
 }

@@ -1,5 +1,11 @@
-// orvalis-instalar CARPETA [--programa FICHERO] [--servidores HOST]
-// Crea una instalación nueva de Orvalis PC en CARPETA.
+// orvalis-instalar [CARPETA] [--programa FICHERO] [--servidores HOST] [--escritorio]
+// orvalis-instalar --desinstalar [CARPETA] [--borrar-datos]
+// orvalis-instalar --atajo-gnome [CARPETA]
+// Instala Orvalis PC para el usuario (sin CARPETA, en ~/.local/share/orvalis, con su entrada en
+// el menú y en el inicio de sesión) o en CARPETA; lo desinstala; pone el atajo de GNOME.
+#include "Atajo_GNOME.h"
+#include "Escritorio_Usuario.h"
+#include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
 #include "Instalacion_BBDD.h"
 
@@ -7,38 +13,120 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
+
+namespace {
+
+// El programa que se instala si no se indica: el que está junto a esta herramienta o, en una
+// compilación, el que se compiló con ella.
+QString Programa_por_Defecto()
+{
+    const QString junto =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
+    if (QFileInfo(junto).isExecutable())
+        return junto;
+#ifdef ORVALIS_PROGRAMA_COMPILADO
+    if (QFileInfo(QStringLiteral(ORVALIS_PROGRAMA_COMPILADO)).isExecutable())
+        return QStringLiteral(ORVALIS_PROGRAMA_COMPILADO);
+#endif
+    return {};
+}
+
+bool Poner_Atajo(const QString &carpeta, QStringList &informe, QString &error)
+{
+    QString tecla;
+    if (!Leer_Configuracion_Instalada(carpeta, QString::fromLatin1(_CONCEPTO_CONFIGURACION__TECLA_ALERTA),
+                                      tecla, error)) {
+        error += QStringLiteral(" (si el programa está abierto, ciérrelo y repita la orden)");
+        return false;
+    }
+    return Poner_Atajo_GNOME(QDir(carpeta).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA)), tecla, informe,
+                             error);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication aplicacion(argc, argv);
     Instalar_Registro_Diagnostico("orvalis-instalar");
     QCommandLineParser opciones;
-    opciones.setApplicationDescription(QStringLiteral(
-        "Crea una instalación de Orvalis PC: copia el programa, escribe orvalis.ini y crea ORVALIS.FDB."));
+    opciones.setApplicationDescription(
+        QStringLiteral(
+            "Instala Orvalis PC: copia el programa, escribe orvalis.ini y crea ORVALIS.FDB.\n"
+            "Sin CARPETA instala para el usuario en %1, con la entrada del menú de aplicaciones, su icono "
+            "y el arranque con la sesión.")
+            .arg(Carpeta_Instalacion_Usuario()));
     opciones.addHelpOption();
-    opciones.addPositionalArgument(QStringLiteral("carpeta"), QStringLiteral("carpeta de la instalación"));
+    opciones.addPositionalArgument(QStringLiteral("carpeta"),
+                                   QStringLiteral("carpeta de la instalación (por defecto, la del usuario)"),
+                                   QStringLiteral("[carpeta]"));
     const QCommandLineOption programa(QStringLiteral("programa"),
                                       QStringLiteral("fichero del programa que se copia"),
                                       QStringLiteral("fichero"));
     const QCommandLineOption servidores(
         QStringLiteral("servidores"),
         QStringLiteral("host de los servidores del servicio (ambas direcciones)"), QStringLiteral("host"));
-    opciones.addOption(programa);
-    opciones.addOption(servidores);
+    const QCommandLineOption escritorio(
+        QStringLiteral("escritorio"),
+        QStringLiteral(
+            "con CARPETA: añade también la entrada del menú, el icono y el arranque con la sesión"));
+    const QCommandLineOption desinstalar(
+        QStringLiteral("desinstalar"),
+        QStringLiteral("quita el programa, la entrada del menú, el icono, el arranque con la sesión y el "
+                       "atajo de GNOME; conserva la base de datos y los ajustes"));
+    const QCommandLineOption borrar_datos(QStringLiteral("borrar-datos"),
+                                          QStringLiteral("con --desinstalar: borra también la base de datos "
+                                                         "y los ajustes"));
+    const QCommandLineOption atajo_gnome(
+        QStringLiteral("atajo-gnome"),
+        QStringLiteral("pone en GNOME un atajo de teclado con la tecla de alerta configurada que ejecuta "
+                       "CARPETA/orvalis --alerta"));
+    for (const QCommandLineOption *opcion :
+         {&programa, &servidores, &escritorio, &desinstalar, &borrar_datos, &atajo_gnome})
+        opciones.addOption(*opcion);
     opciones.process(aplicacion);
-    if (opciones.positionalArguments().size() != 1)
-        opciones.showHelp(2);
 
-    tipo_opciones_instalacion instalacion;
-    instalacion.carpeta = opciones.positionalArguments().constFirst();
-    instalacion.programa = opciones.value(programa);
-    instalacion.servidores = opciones.value(servidores);
+    const QStringList posicionales = opciones.positionalArguments();
+    const bool quitar = opciones.isSet(desinstalar);
+    const bool atajo = opciones.isSet(atajo_gnome);
+    const bool de_instalacion =
+        opciones.isSet(programa) || opciones.isSet(servidores) || opciones.isSet(escritorio);
+    if (posicionales.size() > 1 || (quitar && atajo) || ((quitar || atajo) && de_instalacion) ||
+        (opciones.isSet(borrar_datos) && !quitar)) {
+        std::fprintf(stderr, "orvalis-instalar: argumentos que no van juntos\n\n%s",
+                     qPrintable(opciones.helpText()));
+        return 2;
+    }
+    const QString carpeta =
+        QDir(posicionales.isEmpty() ? Carpeta_Instalacion_Usuario() : posicionales.constFirst())
+            .absolutePath();
+
+    QStringList informe;
     QString error;
-    const bool instalada = Instalar_Orvalis(instalacion, error);
+    bool correcto = false;
+    if (quitar) {
+        correcto = Desinstalar_Orvalis(carpeta, opciones.isSet(borrar_datos), informe, error);
+    } else if (atajo) {
+        correcto = Poner_Atajo(carpeta, informe, error);
+    } else {
+        const bool con_escritorio = posicionales.isEmpty() || opciones.isSet(escritorio);
+        tipo_opciones_instalacion instalacion;
+        instalacion.carpeta = carpeta;
+        instalacion.programa = opciones.value(programa);
+        instalacion.servidores = opciones.value(servidores);
+        if (instalacion.programa.isEmpty() && con_escritorio)
+            instalacion.programa = Programa_por_Defecto();
+        correcto = Instalar_Orvalis(instalacion, informe, error) &&
+                   (!con_escritorio || Integrar_en_Escritorio(carpeta, informe, error));
+    }
     Cerrar_Motor_Base_Datos();
-    if (!instalada) {
+    for (const QString &linea : informe)
+        std::printf("%s\n", qPrintable(linea));
+    if (!correcto) {
         std::fprintf(stderr, "orvalis-instalar: %s\n", qPrintable(error));
         return 1;
     }
