@@ -30,8 +30,8 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
 
     QString motivo;
     if (!Cargar_Longitud_Campos_Texto(Q_Consulta, motivo)) {
-        error = QStringLiteral("No se puede leer la base de datos %1: %2")
-                    .arg(UC_Alertas.Nombre_Fichero(), motivo);
+        UC_Alertas.Anotar_Fallo(motivo);
+        error = Texto_Error_Lectura(UC_Alertas);
         qCWarning(log_base_datos, "%s", qPrintable(error));
         return false;
     }
@@ -47,9 +47,17 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
     }
     Q_Consulta.consulta.finish();
     vg_añadido_a_cadena_para_hash = Añadido_Base();
-    configuracion.Cargar_Configuracion(*this);
+    if (!configuracion.Cargar_Configuracion(*this, error))
+        return false;
+    // Una lectura que falla al arrancar para el arranque: no se toma por una fila que falta.
+    const std::uint64_t fallos_antes = UC_Alertas.Sentencias_Fallidas();
     Cargar_Logotipos();
     Actualizar_Version_de_la_BBDD(*this, UC_Alertas, Q_Consulta);
+    if (UC_Alertas.Sentencias_Fallidas() != fallos_antes) {
+        error = Texto_Error_Lectura(UC_Alertas);
+        qCCritical(log_base_datos, "%s", qPrintable(error));
+        return false;
+    }
     return true;
 }
 
@@ -231,14 +239,15 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
         ultima = Consulta_Id_Tabla(_TABLA_AL_LDALERTAS, nuevas, Q_Consulta, false);
     correcto = correcto && ultima.has_value();
     std::int64_t siguiente = ultima.value_or(0) - nuevas + 1;
+    std::vector<tipo_campos_registro> filas;
     for (auto &ldalerta : ldalertas) {
-        if (!correcto)
-            break;
         ldalerta.id_alerta = alerta.id_alerta;
         if (ldalerta.id_ldalerta == 0)
             ldalerta.id_ldalerta = static_cast<std::int32_t>(siguiente++);
-        correcto = Insertar_T_AL_LDAlertas(ldalerta, false);
+        filas.push_back(Campos_Registro(ldalerta));
     }
+    // Todas las entregas en una sola sentencia.
+    correcto = correcto && Insertar_Filas(_TABLAS[_TABLA_AL_LDALERTAS], filas, Q_Consulta);
     if (correcto && UC_Alertas.Commit())
         return true;
     UC_Alertas.Rollback();

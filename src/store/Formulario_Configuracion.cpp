@@ -64,8 +64,18 @@ TF_Configuracion::TF_Configuracion(tipo_fuente_identidad fuente_identidad,
         aleatorio = Aleatorio_Uniforme;
 }
 
-void TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd)
+bool TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd, QString &error)
 {
+    const tipo_conexion_bd &conexion = bd.Conexion();
+    std::uint64_t fallos_antes = conexion.Sentencias_Fallidas();
+    const auto lectura_fallida = [&] {
+        if (conexion.Sentencias_Fallidas() == fallos_antes)
+            return false;
+        error = Texto_Error_Lectura(conexion);
+        qCCritical(log_base_datos, "%s", qPrintable(error));
+        return true;
+    };
+
     // 1. Identidad del PC.
     const tipo_identidad_plataforma plataforma = identidad();
     vg_datos_movil.numero_de_movil = tipo_numero_de_movil{};
@@ -81,10 +91,15 @@ void TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd)
     vg_añadido_a_cadena_para_hash = Añadido_Base();
     const QString generacion =
         bd.Consulta_T_Configuraciones(QString::fromLatin1(_CONCEPTO_CONFIGURACION__GENERACION)).valor;
-    if (!generacion.isEmpty())
+    if (lectura_fallida())
+        return false;
+    if (!generacion.isEmpty()) {
         vg_añadido_a_cadena_para_hash = Añadido_de_Generacion(generacion);
-    else
+    } else {
+        // Si no se puede completar, se deshace entera y se sigue con el texto base.
         Inicializar_Primera_Vez(bd);
+        fallos_antes = conexion.Sentencias_Fallidas();
+    }
 
     // 3. Entradas.
     const auto valor = [&bd](const char *concepto) {
@@ -142,12 +157,15 @@ void TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd)
     // 9. Contador de arranques.
     tipo_configuraciones conexiones =
         bd.Consulta_T_Configuraciones(QString::fromLatin1(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES));
+    if (lectura_fallida())
+        return false;
     if (conexiones.id_configuracion == -1) {
         conexiones.id_configuracion = 0;
         conexiones.concepto = QString::fromLatin1(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES);
     }
     conexiones.valor = QString::number(Numero<std::int32_t>(conexiones.valor, 0) + 1);
     bd.Insertar_T_Configuraciones(conexiones, true);
+    return true;
 }
 
 // Primera vez (sin generación): se saca una generación nueva y se vuelven a firmar con ella

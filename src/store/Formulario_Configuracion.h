@@ -132,7 +132,9 @@ public:
     // Sin fuentes: la identidad de la plataforma y un entero uniforme.
     explicit TF_Configuracion(tipo_fuente_identidad identidad = {}, tipo_fuente_aleatoria aleatorio = {});
 
-    void Cargar_Configuracion(TF_Consultas_BD &base_datos);
+    // Una lectura que falla no es una entrada que falta: entonces devuelve false con `error`
+    // (el fichero y el motivo que da el motor) sin haber escrito ni vuelto a firmar nada.
+    bool Cargar_Configuracion(TF_Consultas_BD &base_datos, QString &error);
 
 private:
     void Inicializar_Primera_Vez(TF_Consultas_BD &base_datos);

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <algorithm>
+
 #include <ibase.h>
 
 namespace {
@@ -197,8 +199,10 @@ QSqlDatabase tipo_conexion_bd::Base() const
 
 bool tipo_conexion_bd::Iniciar_Transaccion()
 {
-    if (!transaccion_activa)
+    if (!transaccion_activa) {
         transaccion_activa = Base().transaction();
+        ++numero_transaccion;
+    }
     return transaccion_activa;
 }
 
@@ -207,21 +211,44 @@ bool tipo_conexion_bd::Commit()
     if (!transaccion_activa)
         return true;
     QSqlDatabase base = Base();
-    if (base.commit()) {
-        transaccion_activa = false;
-        return true;
+    QString motivo;
+    {
+        // La confirmación va como sentencia sobre la transacción del controlador: si el motor
+        // la rechaza, el controlador conserva el asa de la transacción, que sigue viva, y el
+        // Rollback la termina de verdad. (Su propia confirmación olvida el asa aunque falle.)
+        QSqlQuery confirmacion(base);
+        if (confirmacion.exec(QStringLiteral("COMMIT"))) {
+            // El motor ya ha terminado la transacción; el controlador suelta su asa vieja.
+            base.commit();
+            transaccion_activa = false;
+            return true;
+        }
+        motivo = Descripcion_Error(confirmacion.lastError());
     }
-    qCWarning(log_base_datos, "No se pudo confirmar la transacción; se deshace: %s",
-              qPrintable(Descripcion_Error(base.lastError())));
+    qCWarning(log_base_datos, "No se pudo confirmar la transacción; se deshace: %s", qPrintable(motivo));
+    Anotar_Fallo(motivo);
     Rollback();
     return false;
 }
 
 void tipo_conexion_bd::Rollback()
 {
-    if (transaccion_activa)
-        Base().rollback();
+    if (transaccion_activa && !Base().rollback())
+        qCWarning(log_base_datos, "No se pudo deshacer la transacción: %s",
+                  qPrintable(Descripcion_Error(Base().lastError())));
     transaccion_activa = false;
+}
+
+void tipo_conexion_bd::Anotar_Fallo(const QString &motivo)
+{
+    ++sentencias_fallidas;
+    ultimo_error = motivo;
+}
+
+QString Texto_Error_Lectura(const tipo_conexion_bd &conexion)
+{
+    return QStringLiteral("No se puede leer la base de datos %1: %2")
+        .arg(conexion.Nombre_Fichero(), conexion.Ultimo_Error());
 }
 
 tipo_consulta_bd::tipo_consulta_bd(tipo_conexion_bd &conexion_bd)
@@ -243,30 +270,64 @@ bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde)
     return desde.elapsed() >= _LIMITE_REINTENTOS_BD_MS;
 }
 
+bool Error_Transitorio_BD(const QSqlError &error)
+{
+    // SQLCODE -913: bloqueo mutuo o conflicto con una actualización concurrente.
+    if (error.nativeErrorCode() == QLatin1String("-913"))
+        return true;
+    // Los demás pasajeros comparten SQLCODE con errores permanentes: se reconocen por el texto
+    // que el propio motor da a cada código de error.
+    static const QStringList textos_transitorios = [] {
+        QStringList textos;
+        for (const ISC_STATUS codigo :
+             {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout}) {
+            const ISC_STATUS vector[] = {isc_arg_gds, codigo, isc_arg_end};
+            const ISC_STATUS *p = vector;
+            char texto[512];
+            if (fb_interpret(texto, sizeof texto, &p) > 0)
+                textos << QString::fromUtf8(texto).trimmed();
+        }
+        return textos;
+    }();
+    const QStringList lineas = error.databaseText().split(QLatin1Char('\n'));
+    return std::any_of(lineas.cbegin(), lineas.cend(),
+                       [](const QString &linea) { return textos_transitorios.contains(linea.trimmed()); });
+}
+
 bool Ejecutar_Sentencia(tipo_consulta_bd &c, const QString &sql, const QVariantList &valores)
 {
     QElapsedTimer desde;
     desde.start();
     for (;;) {
-        QString error;
+        QSqlError fallo;
         if (!c.conexion.Iniciar_Transaccion()) {
-            error = Descripcion_Error(c.conexion.Base().lastError());
-        } else if (c.sentencia_preparada != sql && !c.consulta.prepare(sql)) {
-            error = Descripcion_Error(c.consulta.lastError());
+            fallo = c.conexion.Base().lastError();
+        } else if ((c.sentencia_preparada != sql ||
+                    c.transaccion_preparada != c.conexion.Numero_Transaccion()) &&
+                   !c.consulta.prepare(sql)) {
+            fallo = c.consulta.lastError();
         } else {
             c.sentencia_preparada = sql;
+            c.transaccion_preparada = c.conexion.Numero_Transaccion();
             for (int i = 0; i < valores.size(); ++i)
                 c.consulta.bindValue(i, valores[i]);
             if (c.consulta.exec())
                 return true;
-            error = Descripcion_Error(c.consulta.lastError());
+            fallo = c.consulta.lastError();
         }
         c.sentencia_preparada.clear();
-        if (Gestionar_Error_BD(_ESPERA_REINTENTO_BD_MS, desde)) {
+        const bool transitorio = Error_Transitorio_BD(fallo);
+        if (!transitorio || Gestionar_Error_BD(_ESPERA_REINTENTO_BD_MS, desde)) {
+            const QString error = Descripcion_Error(fallo);
             // La sentencia lleva los valores como parámetros: no aparecen en el registro.
-            qCWarning(log_base_datos, "Se abandona la sentencia tras %lld ms de reintentos: %s (%s)",
-                      static_cast<long long>(desde.elapsed()), qPrintable(sql), qPrintable(error));
+            if (transitorio)
+                qCWarning(log_base_datos, "Se abandona la sentencia tras %lld ms de reintentos: %s (%s)",
+                          static_cast<long long>(desde.elapsed()), qPrintable(sql), qPrintable(error));
+            else
+                qCWarning(log_base_datos, "La sentencia ha fallado y no se reintenta: %s (%s)",
+                          qPrintable(sql), qPrintable(error));
             c.consulta.finish();
+            c.conexion.Anotar_Fallo(error);
             return false;
         }
     }
@@ -450,28 +511,27 @@ bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const t
     return Leer_Primera_Fila(tabla, campos, c, sql, valores);
 }
 
-bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &c,
-              bool hacer_commit, QString *cadena_SQL)
+namespace {
+
+// Una fila como se escribe: columnas, marca de cada valor ("?" o NULL) y valores.
+struct tipo_fila_sql {
+    QStringList nombres, marcas, claves;
+    QVariantList valores;
+};
+
+// Pone la suma en el registro y saca los valores de la fila tal como se guardan.
+tipo_fila_sql Fila_SQL(const tipo_tablas &tabla, const tipo_campos_registro &campos)
 {
-    const tipo_referencia_campo &clave = campos[1];
-    if (!tabla.generador.isEmpty() && tabla.campos[1].tipo == _CAMPO_INTEGER && Entero(clave) == 0) {
-        const auto nueva = Consulta_Id_Tabla(tabla, 1, c, false);
-        if (!nueva)
-            return false;
-        Poner_Entero(clave, *nueva);
-    }
     if (tabla.campo_crc > 0)
         Poner_Entero(campos[tabla.campo_crc], Hash_Murmur2(Cadena_Campos_Para_CRC(tabla, campos),
                                                            vg_añadido_a_cadena_para_hash, _SEMILLA_HASH));
-
-    QStringList nombres, marcas, claves;
-    QVariantList valores;
+    tipo_fila_sql fila;
     for (int j = 1; j <= tabla.numero_campos; ++j) {
         const tipo_campos &campo = tabla.campos[j];
         const tipo_referencia_campo &miembro = campos[j];
-        nombres << campo.nombre;
+        fila.nombres << campo.nombre;
         if (j <= tabla.numero_campos_indice)
-            claves << campo.nombre;
+            fila.claves << campo.nombre;
         QVariant valor;
         if (const QString *texto = Texto(miembro)) {
             switch (campo.tipo) {
@@ -503,22 +563,75 @@ bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo
             valor = QVariant(static_cast<qlonglong>(*entero));
         }
         if (valor.isValid()) {
-            marcas << QStringLiteral("?");
-            valores << valor;
+            fila.marcas << QStringLiteral("?");
+            fila.valores << valor;
         } else {
-            marcas << QStringLiteral("NULL");
+            fila.marcas << QStringLiteral("NULL");
         }
     }
-    const QString sql = QLatin1String("UPDATE OR INSERT INTO ") + tabla.nombre_tabla + QLatin1String(" (") +
-                        nombres.join(QLatin1Char(',')) + QLatin1String(") VALUES (") +
-                        marcas.join(QLatin1Char(',')) + QLatin1String(") MATCHING (") +
-                        claves.join(QLatin1Char(',')) + QLatin1Char(')');
+    return fila;
+}
+
+QString Sentencia_Escritura(const tipo_tablas &tabla, const tipo_fila_sql &fila)
+{
+    return QLatin1String("UPDATE OR INSERT INTO ") + tabla.nombre_tabla + QLatin1String(" (") +
+           fila.nombres.join(QLatin1Char(',')) + QLatin1String(") VALUES (") +
+           fila.marcas.join(QLatin1Char(',')) + QLatin1String(") MATCHING (") +
+           fila.claves.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &c,
+              bool hacer_commit, QString *cadena_SQL)
+{
+    const tipo_referencia_campo &clave = campos[1];
+    if (!tabla.generador.isEmpty() && tabla.campos[1].tipo == _CAMPO_INTEGER && Entero(clave) == 0) {
+        const auto nueva = Consulta_Id_Tabla(tabla, 1, c, false);
+        if (!nueva)
+            return false;
+        Poner_Entero(clave, *nueva);
+    }
+    const tipo_fila_sql fila = Fila_SQL(tabla, campos);
+    const QString sql = Sentencia_Escritura(tabla, fila);
     if (cadena_SQL)
         *cadena_SQL = sql;
-    if (!Ejecutar_Sentencia(c, sql, valores))
+    if (!Ejecutar_Sentencia(c, sql, fila.valores))
         return false;
     c.consulta.finish();
     return !hacer_commit || c.conexion.Commit();
+}
+
+bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_registro> &filas,
+                    tipo_consulta_bd &c)
+{
+    if (filas.empty())
+        return true;
+    // Cada valor entra como parámetro del bloque, del tipo de su columna, y la escritura de la
+    // fila lo nombra entre comillas (":F1C2" lo tomaría Qt por un parámetro con nombre).
+    QStringList parametros, escrituras;
+    QVariantList valores;
+    for (std::size_t f = 0; f < filas.size(); ++f) {
+        tipo_fila_sql fila = Fila_SQL(tabla, filas[f]);
+        int v = 0;
+        for (int j = 0; j < fila.marcas.size(); ++j) {
+            if (fila.marcas[j] != QLatin1String("?"))
+                continue;
+            const QString nombre = QStringLiteral("F%1C%2").arg(f + 1).arg(j + 1);
+            parametros << nombre + QLatin1String(" TYPE OF COLUMN ") + tabla.nombre_tabla + QLatin1Char('.') +
+                              fila.nombres[j] + QLatin1String("=?");
+            fila.marcas[j] = QLatin1String(":\"") + nombre + QLatin1Char('"');
+            valores << fila.valores[v++];
+        }
+        escrituras << Sentencia_Escritura(tabla, fila) + QLatin1Char(';');
+    }
+    const QString sql = QLatin1String("EXECUTE BLOCK (") + parametros.join(QLatin1Char(',')) +
+                        QLatin1String(") AS BEGIN ") + escrituras.join(QLatin1Char(' ')) +
+                        QLatin1String(" END");
+    if (!Ejecutar_Sentencia(c, sql, valores))
+        return false;
+    c.consulta.finish();
+    return true;
 }
 
 bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &c, bool hacer_commit)

@@ -10,12 +10,14 @@
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // Espera entre dos intentos de una sentencia y tiempo tras el que se abandona.
 inline constexpr int _ESPERA_REINTENTO_BD_MS = 100;
@@ -42,22 +44,41 @@ public:
 
     bool Iniciar_Transaccion();
     bool Transaccion_Activa() const { return transaccion_activa; }
-    // Confirma la transacción activa; si no se puede, la deshace y devuelve false.
+    // Cada transacción que empieza lleva un número nuevo: una sentencia preparada en otra
+    // transacción se vuelve a preparar (el controlador la deja atada a la transacción vieja).
+    std::uint64_t Numero_Transaccion() const { return numero_transaccion; }
+    // Confirma la transacción activa; si el motor la rechaza, la deshace de verdad (el motor
+    // la deja viva con sus escrituras y sus bloqueos) y devuelve false.
     bool Commit();
     void Rollback();
+
+    // Sentencias que han fallado en esta conexión (también las confirmaciones rechazadas) y
+    // el motivo que dio el motor para la última. Quien necesita saber si una lectura falló
+    // (y no es solo que no haya fila) compara la cuenta antes y después.
+    std::uint64_t Sentencias_Fallidas() const { return sentencias_fallidas; }
+    const QString &Ultimo_Error() const { return ultimo_error; }
+    void Anotar_Fallo(const QString &motivo);
 
 private:
     QString nombre_conexion;
     QString fichero;
     bool transaccion_activa = false;
+    std::uint64_t numero_transaccion = 0;
+    std::uint64_t sentencias_fallidas = 0;
+    QString ultimo_error;
 };
+
+// "No se puede leer la base de datos <fichero>: <motivo del último fallo>".
+QString Texto_Error_Lectura(const tipo_conexion_bd &conexion);
 
 // Una consulta sobre la conexión (su transacción es la de la conexión).
 struct tipo_consulta_bd {
     explicit tipo_consulta_bd(tipo_conexion_bd &conexion_bd);
     tipo_conexion_bd &conexion;
     QSqlQuery consulta;
-    QString sentencia_preparada; // la misma sentencia seguida no se vuelve a preparar
+    // La misma sentencia seguida, dentro de la misma transacción, no se vuelve a preparar.
+    QString sentencia_preparada;
+    std::uint64_t transaccion_preparada = 0;
 };
 
 // Detiene el motor de Firebird del proceso (el embebido deja sus hilos terminados). Se llama
@@ -67,8 +88,14 @@ void Cerrar_Motor_Base_Datos();
 // Espera `espera` ms; true (abandonar) cuando desde `desde` ha pasado el límite de reintentos.
 bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde);
 
-// Prepara y ejecuta la sentencia con sus valores, reintentándola cada 100 ms hasta el
-// límite. Al abandonar lo deja en el registro de diagnóstico y devuelve false.
+// Errores pasajeros del motor (conflictos de bloqueo, bloqueo mutuo, espera de bloqueo agotada),
+// que pueden salir bien al repetir la sentencia. Los demás (página dañada, tabla o columna que
+// no existe, restricción incumplida, error de entrada/salida) no cambian por repetir.
+bool Error_Transitorio_BD(const QSqlError &error);
+
+// Prepara y ejecuta la sentencia con sus valores. Un error pasajero se reintenta cada 100 ms
+// hasta el límite; uno permanente no se reintenta. Al abandonar lo deja en el registro de
+// diagnóstico, lo anota en la conexión y devuelve false.
 bool Ejecutar_Sentencia(tipo_consulta_bd &consulta, const QString &sql, const QVariantList &valores = {});
 
 // Texto que cubre la suma de la fila (sin la columna crc). Los textos de columnas de
@@ -105,6 +132,12 @@ bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const t
 // el registro; la suma calculada también. `cadena_SQL` recibe la sentencia enviada.
 bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &consulta,
               bool hacer_commit, QString *cadena_SQL = nullptr);
+
+// Varias filas de la tabla en una sola sentencia (EXECUTE BLOCK con los valores como
+// parámetros), cada una como la escribe Insertar; las claves ya deben estar puestas. Sin
+// confirmar: la transacción es del llamador.
+bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_registro> &filas,
+                    tipo_consulta_bd &consulta);
 
 bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta,
               bool hacer_commit);

@@ -64,6 +64,27 @@ struct tipo_base_prueba {
         return Ejecutar_Sentencia(consulta, sentencia, valores) && bd->Conexion().Commit();
     }
 
+    // Primer valor de la primera fila de una consulta hecha desde otra conexión, abierta para
+    // ella: lo que verá el próximo arranque del programa.
+    QVariant Valor_Otra_Conexion(const QString &sentencia, const QVariantList &valores = {})
+    {
+        static int otras = 0;
+        tipo_conexion_bd otra(QStringLiteral("prueba-otra-%1").arg(++otras));
+        QString error;
+        if (!otra.Abrir(ajustes.ubicacion_base_datos(), ajustes.usuario_base_datos,
+                        ajustes.contrasena_base_datos, error)) {
+            ADD_FAILURE() << error.toStdString();
+            return {};
+        }
+        tipo_consulta_bd consulta(otra);
+        QVariant valor;
+        if (Ejecutar_Sentencia(consulta, sentencia, valores) && consulta.consulta.next())
+            valor = consulta.consulta.value(0);
+        consulta.consulta.finish();
+        otra.Commit();
+        return valor;
+    }
+
     // Primer valor de la primera fila de una consulta directa.
     QVariant Valor(const QString &sentencia, const QVariantList &valores = {})
     {

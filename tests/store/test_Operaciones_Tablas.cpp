@@ -204,39 +204,72 @@ TEST_F(Operaciones, AlertaConEntregasQuedaEnteraONada)
         3);
 }
 
-TEST_F(Operaciones, SentenciaQueSigueFallandoSeAbandonaTrasElLimite)
+// Un error permanente (restricción, tabla que no está) se da por fallido en el acto; uno
+// pasajero (conflicto con otra escritura) se reintenta hasta el límite.
+TEST_F(Operaciones, SoloSeReintentanLosErroresPasajerosYHastaElLimite)
 {
     tipo_configuraciones guardada = bd().Consulta_T_Configuraciones(QStringLiteral("tecla"));
     ASSERT_NE(guardada.id_configuracion, -1);
     ASSERT_TRUE(base.SQL(
         QStringLiteral("ALTER TABLE Configuraciones ADD CONSTRAINT CK_PRUEBA CHECK (valor<>'prohibido')")));
     ASSERT_TRUE(base.SQL(QStringLiteral("DROP TABLE AL_Anuncios")));
+    tipo_conexion_bd otra(QStringLiteral("operaciones-otra"));
+    QString error;
+    ASSERT_TRUE(otra.Abrir(base.ajustes.ubicacion_base_datos(), base.ajustes.usuario_base_datos,
+                           base.ajustes.contrasena_base_datos, error))
+        << error.toStdString();
 
     const struct {
         const char *nombre;
         std::function<bool()> operacion; // true si la operación dice que salió bien
+        bool reintentada;
     } casos[] = {
         {"escritura rechazada",
          [&] {
              tipo_configuraciones cambio = guardada;
              cambio.valor = QStringLiteral("prohibido");
              return bd().Insertar_T_Configuraciones(cambio, true);
-         }},
-        {"lectura de una tabla que no está", [&] { return bd().Consulta_T_AL_Anuncios(1).id_anuncio != -1; }},
+         },
+         false},
+        {"lectura de una tabla que no está", [&] { return bd().Consulta_T_AL_Anuncios(1).id_anuncio != -1; },
+         false},
+        {"fila cambiada por otra conexión después de empezar la transacción",
+         [&] {
+             bd().Conexion().Iniciar_Transaccion();
+             tipo_consulta_bd consulta(otra);
+             EXPECT_TRUE(
+                 Ejecutar_Sentencia(
+                     consulta,
+                     QStringLiteral("UPDATE Configuraciones SET valor=valor WHERE denominacion='tecla'")) &&
+                 otra.Commit());
+             tipo_configuraciones cambio = guardada;
+             cambio.valor = QStringLiteral("Ctrl+F10");
+             const bool guardado = bd().Insertar_T_Configuraciones(cambio, true);
+             bd().Conexion().Rollback();
+             return guardado;
+         },
+         true},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nombre);
+        const std::uint64_t fallos = bd().Conexion().Sentencias_Fallidas();
         QElapsedTimer reloj;
         reloj.start();
         EXPECT_FALSE(caso.operacion());
-        EXPECT_GE(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS);
-        EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS + 10000);
+        if (caso.reintentada) {
+            EXPECT_GE(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS);
+            EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS + 10000);
+        } else {
+            EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS);
+        }
+        EXPECT_EQ(bd().Conexion().Sentencias_Fallidas(), fallos + 1);
+        EXPECT_FALSE(bd().Conexion().Ultimo_Error().isEmpty());
     }
     // Lo guardado sigue intacto y la conexión sigue sirviendo.
     EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("tecla")).valor, guardada.valor);
-    tipo_configuraciones otra = guardada;
-    otra.valor = QStringLiteral("Ctrl+F11");
-    EXPECT_TRUE(bd().Insertar_T_Configuraciones(otra, true));
+    tipo_configuraciones otra_tecla = guardada;
+    otra_tecla.valor = QStringLiteral("Ctrl+F11");
+    EXPECT_TRUE(bd().Insertar_T_Configuraciones(otra_tecla, true));
 }
 
 } // namespace
