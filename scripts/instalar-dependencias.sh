@@ -13,6 +13,8 @@ PAQUETES=(
   # compresión, firma de actualizaciones, impresión, teclado global, diario del sistema
   zlib1g-dev libsodium-dev libcups2-dev cups cups-client cups-bsd
   libxcb1-dev libxcb-keysyms1-dev libx11-dev libsystemd-dev
+  # atajo de teclado de GNOME para la alerta (gsettings y el esquema de los atajos)
+  libglib2.0-bin gnome-settings-daemon-common
   # pruebas
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   fonts-dejavu-core imagemagick desktop-file-utils
