@@ -8,6 +8,7 @@
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,59 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Una cola de CUPS hacia la impresora de tickets de juguete (orvalis-impresora) en
+// `direccion`:9100. Sin cupsd en marcha, Disponible() es false.
+class tipo_impresora_prueba {
+public:
+    explicit tipo_impresora_prueba(const QString &direccion)
+        : cola(QStringLiteral("orvalis_programa_%1").arg(QCoreApplication::applicationPid()))
+    {
+        if (!Orden(QStringLiteral("lpstat"), {QStringLiteral("-r")}))
+            return;
+        impresora.start(QStringLiteral(ORVALIS_IMPRESORA),
+                        {QStringLiteral("--direccion"), direccion, QStringLiteral("--registro"), Registro()});
+        if (!impresora.waitForStarted(5000))
+            return;
+        disponible = Orden(QStringLiteral("lpadmin"),
+                           {QStringLiteral("-p"), cola, QStringLiteral("-E"), QStringLiteral("-v"),
+                            QStringLiteral("socket://%1:9100").arg(direccion)});
+    }
+    ~tipo_impresora_prueba()
+    {
+        if (disponible)
+            Orden(QStringLiteral("lpadmin"), {QStringLiteral("-x"), cola});
+        impresora.kill();
+        impresora.waitForFinished(5000);
+    }
+
+    bool Disponible() const { return disponible; }
+
+    // Los trabajos recibidos, uno por línea, en hexadecimal.
+    QStringList Trabajos() const
+    {
+        QFile fichero(Registro());
+        if (!fichero.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(fichero.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    const QString cola;
+
+private:
+    static bool Orden(const QString &programa, const QStringList &argumentos)
+    {
+        QProcess proceso;
+        proceso.start(programa, argumentos);
+        return proceso.waitForFinished(20000) && proceso.exitStatus() == QProcess::NormalExit &&
+               proceso.exitCode() == 0;
+    }
+    QString Registro() const { return carpeta.filePath(QStringLiteral("trabajos.txt")); }
+
+    QTemporaryDir carpeta;
+    QProcess impresora;
+    bool disponible = false;
+};
 
 class tipo_programa_prueba {
 public:
@@ -186,6 +240,28 @@ public:
             QThread::msleep(50);
         }
         return false;
+    }
+
+    // Pulsa teclas con xdotool en el servidor X de la prueba ("shift+ctrl+F12").
+    static bool Pulsar(const QString &teclas)
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas});
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    }
+
+    // Espera hasta `espera` ms a que `condicion` se cumpla, mirando cada 50 ms.
+    static bool Esperar(const std::function<bool()> &condicion, int espera)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!condicion()) {
+            if (reloj.elapsed() > espera)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
     }
 
     const QString direccion;
