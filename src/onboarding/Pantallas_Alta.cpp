@@ -1,0 +1,103 @@
+#include "Pantallas_Alta.h"
+
+#include "Gestion_de_Controles2.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+const QColor _AMARILLO(Qt::yellow);
+const QColor _BLANCO(Qt::white);
+} // namespace
+
+void Preparar_Ventana_Alta(QWidget *ventana)
+{
+    ventana->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    ventana->setWindowTitle(QStringLiteral("ORVALIS_PC"));
+}
+
+void Centrar_en_Pantalla(QWidget *ventana)
+{
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        ventana->move(pantalla->availableGeometry().center() - ventana->rect().center());
+}
+
+void Preparar_Boton(TBoton_Color *boton, tipo_color color)
+{
+    boton->Set_ColorEnabled(color);
+    boton->Set_ColorDisabled(Color_RGB(0xD8, 0xD8, 0xD8));
+    boton->Set_Font({QStringLiteral("Arial"), 10, _COLOR_BLANCO, true, false});
+    boton->Set_CaptionDisabled(boton->text());
+    boton->setCursor(Qt::PointingHandCursor);
+}
+
+void Colorear_Campo(QWidget *campo, bool amarillo)
+{
+    QPalette paleta = campo->palette();
+    const QColor &color = amarillo ? _AMARILLO : _BLANCO;
+    paleta.setColor(QPalette::Base, color);
+    paleta.setColor(QPalette::Button, color);
+    campo->setPalette(paleta);
+}
+
+bool Campo_Amarillo(const QWidget *campo)
+{
+    return campo->palette().color(QPalette::Base) == _AMARILLO;
+}
+
+std::optional<QString> Elemento_Elegido(const QComboBox *lista)
+{
+    const int indice = lista->isEditable() ? lista->findText(lista->currentText(), Qt::MatchFixedString)
+                                           : lista->currentIndex();
+    if (indice < 0)
+        return std::nullopt;
+    return lista->itemText(indice);
+}
+
+bool Pulsar_con_Intro(const QKeyEvent *evento, QWidget *ventana, QAbstractButton *por_defecto)
+{
+    if (evento->key() != Qt::Key_Return && evento->key() != Qt::Key_Enter)
+        return false;
+    QAbstractButton *boton = qobject_cast<QPushButton *>(ventana->focusWidget());
+    if (!boton)
+        boton = por_defecto;
+    if (!boton || !boton->isEnabled() || !boton->isVisibleTo(ventana))
+        return false;
+    boton->click();
+    return true;
+}
+
+void tipo_panel_superpuesto::Mostrar(QWidget *nuevo)
+{
+    if (panel && panel != nuevo)
+        Ocultar();
+    if (!bloqueada)
+        Disable_Controles(pantalla, controles, nuevo, true, true);
+    bloqueada = true;
+    panel = nuevo;
+    Centrar_Control(panel);
+    panel->raise();
+    panel->show();
+}
+
+void tipo_panel_superpuesto::Bloquear()
+{
+    if (!bloqueada)
+        Disable_Controles(pantalla, controles, nullptr, true, true);
+    bloqueada = true;
+}
+
+void tipo_panel_superpuesto::Ocultar()
+{
+    if (panel)
+        panel->hide();
+    panel = nullptr;
+    if (bloqueada)
+        Enable_Controles(controles);
+    bloqueada = false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Piezas comunes de las pantallas de alta y ajustes: ventana sin marco siempre encima y
+// centrada, paneles superpuestos que bloquean el resto de la pantalla, botones de color y
+// el color de aviso de los campos.
+
+#include "Boton_Color.h"
+#include "Enable_Disable_Controles.h"
+
+#include <QString>
+
+#include <optional>
+
+class QAbstractButton;
+class QComboBox;
+class QKeyEvent;
+class QWidget;
+
+// Sin marco, siempre encima; el título de todas las ventanas del programa.
+void Preparar_Ventana_Alta(QWidget *ventana);
+// Centra la ventana en la pantalla principal.
+void Centrar_en_Pantalla(QWidget *ventana);
+
+// Botón de color con su color de fondo, letra blanca en negrita y el mismo texto
+// deshabilitado (sobre gris).
+void Preparar_Boton(TBoton_Color *boton, tipo_color color);
+inline constexpr tipo_color _COLOR_BOTON_ACEPTAR = Color_RGB(0x1F, 0x5F, 0xA8);
+inline constexpr tipo_color _COLOR_BOTON_SALIR = Color_RGB(0x8A, 0x8F, 0x98);
+
+// Campo en amarillo (dato que falta) o en blanco.
+void Colorear_Campo(QWidget *campo, bool amarillo);
+bool Campo_Amarillo(const QWidget *campo);
+
+// El elemento de la lista que corresponde al texto escrito o elegido; nada si no hay.
+std::optional<QString> Elemento_Elegido(const QComboBox *lista);
+
+// Intro o Enter en la ventana: pulsa el botón (de pulsar) que tiene el foco o, si no lo tiene un
+// botón, `por_defecto` cuando está habilitado y a la vista. Devuelve si la tecla se ha usado.
+bool Pulsar_con_Intro(const QKeyEvent *evento, QWidget *ventana, QAbstractButton *por_defecto);
+
+// Un panel sobre la pantalla: al mostrarlo, todo lo demás queda bloqueado; al ocultarlo,
+// cada control vuelve a su estado. Solo hay un panel a la vez.
+class tipo_panel_superpuesto {
+public:
+    explicit tipo_panel_superpuesto(QWidget *pantalla) : pantalla(pantalla) {}
+
+    // Bloquea la pantalla salvo `panel`, lo centra, lo pone delante y lo muestra.
+    void Mostrar(QWidget *panel);
+    // Oculta el panel y desbloquea la pantalla.
+    void Ocultar();
+    // Solo bloquea (sin panel); Ocultar lo deshace.
+    void Bloquear();
+    QWidget *Panel() const { return panel; }
+    bool Bloqueada() const { return bloqueada; }
+
+private:
+    QWidget *pantalla;
+    QWidget *panel = nullptr;
+    bool bloqueada = false;
+    tipo_controles_estado controles;
+};
