@@ -11,3 +11,7 @@ inline constexpr unsigned _CM_LANZAR_ALERTA = _WM_APP + 102;
 // Números de las teclas globales.
 inline constexpr int _CODIGO_TECLA_ALERTA = 77;
 inline constexpr int _CODIGO_TECLA_ALERTA_PRUEBA_TECLADO = 27;
+
+// Tiempo mínimo entre dos alertas reales y entre dos alertas de prueba (ms).
+inline constexpr int _TIEMPO_ENTRE_ALERTAS_REALES = 60000;
+inline constexpr int _TIEMPO_ENTRE_ALERTAS_DE_PRUEBA = 60000;

@@ -1,0 +1,678 @@
+#include "Logica_Main.h"
+
+#include "Datos_Tablas.h"
+#include "Gestion_de_Bases_de_Datos.h"
+#include "Gestion_de_Fechas.h"
+#include "NXA_Alerta_PC.h"
+#include "NXA_Alerta_PC_Servidor_Alerta.h"
+#include "Registro_Diagnostico.h"
+
+#include <algorithm>
+
+using enum tipo_temporizador_main;
+
+int Intervalo_Estado_Entregas(int veces_pedida_confirmacion)
+{
+    if (veces_pedida_confirmacion <= 3)
+        return 60000;
+    if (veces_pedida_confirmacion <= 6)
+        return 300000;
+    if (veces_pedida_confirmacion <= 10)
+        return 600000;
+    return 3600000;
+}
+
+bool Estado_Entrega_Final(std::int16_t estado_ldalerta)
+{
+    switch (estado_ldalerta) {
+    case _ESTADO_LDALERTA__PENDIENTE_AVISO_Y_PASO_MUCHO_TIEMPO:
+    case _ESTADO_LDALERTA__MOVIL_NO_REGISTRADO:
+    case _ESTADO_LDALERTA__MOVIL_NO_HA_DADO_PERMISO:
+    case _ESTADO_LDALERTA__ALERTA_RECHAZADA_POR_DESTINO:
+    case _ESTADO_LDALERTA__ACEPTO_Y_DEJO_DE_AYUDAR:
+    case _ESTADO_LDALERTA__RECHAZADA_POR_TIMEOUT:
+    case _ESTADO_LDALERTA__ALERTA_FINALIZADA_EN_ORIGEN:
+    case _ESTADO_LDALERTA__FIN_TIEMPO_ALERTA_EN_SERVIDOR:
+    case _ESTADO_LDALERTA__AVISADO:
+    case _ESTADO_LDALERTA__AVISADO_TARDE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool Pendiente_de_Entrega(std::int16_t estado)
+{
+    return estado == _ESTADO_LDALERTA__PENDIENTE_AVISO || estado == _ESTADO_LDALERTA__INTENTANDO_AVISAR;
+}
+
+} // namespace
+
+Logica_Main::Logica_Main(TF_Consultas_BD &bd, tipo_efectos_main &efectos, tipo_memo_info *memo,
+                         tipo_shape_led *led, tipo_registros_main registros, tipo_reloj reloj,
+                         tipo_fabrica_hilos fabrica)
+    : bd(bd), efectos(efectos), memo(memo), led(led), registros(registros),
+      reloj(reloj ? std::move(reloj) : [] { return QDateTime::currentDateTime(); }),
+      fabrica(fabrica ? std::move(fabrica) : [](tipo_datos_conexion_alerta &datos) {
+          return std::make_unique<tipo_hilo_conexion_alerta>(datos);
+      })
+{}
+
+Logica_Main::~Logica_Main()
+{
+    Cerrar();
+}
+
+// ---------------------------------------------------------------- temporizadores
+
+void Logica_Main::Apagar(tipo_temporizador_main t)
+{
+    T(t).activo = false;
+}
+
+// Como el intervalo de un temporizador en marcha: al cambiarlo, la cuenta vuelve a empezar.
+void Logica_Main::Fijar_Intervalo(tipo_temporizador_main t, int intervalo)
+{
+    tipo_estado_temporizador &estado = T(t);
+    if (estado.intervalo == intervalo)
+        return;
+    estado.intervalo = intervalo;
+    if (estado.activo)
+        ++estado.arranques;
+}
+
+// Pone el intervalo y lo enciende; si ya estaba encendido con ese intervalo, sigue su cuenta.
+void Logica_Main::Encender(tipo_temporizador_main t, int intervalo)
+{
+    Fijar_Intervalo(t, intervalo);
+    tipo_estado_temporizador &estado = T(t);
+    if (!estado.activo) {
+        estado.activo = true;
+        ++estado.arranques;
+    }
+}
+
+void Logica_Main::Log_Reenvio()
+{
+    efectos.Añadir_Log(QStringLiteral("próximo envío de alertas antiguas(segundos): ") +
+                       QString::number(T(T_Envio_Alertas_Antiguas).intervalo / 1000));
+}
+
+void Logica_Main::Log_Estado_Entregas(bool arrancada)
+{
+    const tipo_estado_temporizador &t = T(T_Solicitar_Estado_Alertas_Entregadas);
+    efectos.Añadir_Log(QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): ") +
+                       (arrancada || !t.activo ? QStringLiteral("NO") : QString::number(t.intervalo / 1000)));
+}
+
+void Logica_Main::Log_Confirmaciones()
+{
+    const tipo_estado_temporizador &t = T(T_Solicitar_Confirmaciones);
+    efectos.Añadir_Log(QStringLiteral("próximo solicitar confirmaciones(segundos): ") +
+                       (t.activo ? QString::number(t.intervalo / 1000) : QStringLiteral("NO")));
+}
+
+// ---------------------------------------------------------------- trabajadores
+
+bool Logica_Main::Datos_Cliente_Completos() const
+{
+    return !registros.cliente.nombre.isEmpty() && !registros.cliente.direccion.isEmpty() &&
+           !registros.movil.numero_de_movil.numero_nacional.isEmpty();
+}
+
+// Un registro limpio para cada petición: nada de una conversación anterior puede leerse
+// como respuesta de esta.
+void Logica_Main::Preparar(tipo_conversacion &conversacion, std::int16_t tipo_de_solicitud)
+{
+    Liberar(conversacion);
+    conversacion.datos = tipo_datos_conexion_alerta{};
+    conversacion.datos.tipo_de_solicitud = tipo_de_solicitud;
+    conversacion.datos.MemoInfo = memo;
+    conversacion.datos.ShapeLed = led;
+    conversacion.datos.numero_de_numeros = 0;
+}
+
+void Logica_Main::Arrancar(tipo_conversacion &conversacion)
+{
+    conversacion.hilo = fabrica(conversacion.datos);
+    conversacion.hilo->start();
+}
+
+void Logica_Main::Liberar(tipo_conversacion &conversacion)
+{
+    if (!conversacion.hilo)
+        return;
+    conversacion.hilo->wait();
+    conversacion.hilo.reset();
+}
+
+bool Logica_Main::Hay_Hilos() const
+{
+    return alerta_real.hilo || alertas_antiguas.hilo || estado_alertas.hilo || confirmaciones.hilo;
+}
+
+void Logica_Main::Cerrar()
+{
+    tipo_conversacion *const conversaciones[] = {&alerta_real, &confirmaciones, &alertas_antiguas,
+                                                 &estado_alertas};
+    for (tipo_conversacion *conversacion : conversaciones)
+        if (conversacion->hilo)
+            conversacion->hilo->Terminate();
+    for (tipo_conversacion *conversacion : conversaciones)
+        Liberar(*conversacion);
+    alertas_pendientes_de_confirmar_entregas.clear();
+    alertas_antiguas_pendientes_de_enviar.clear();
+    for (tipo_estado_temporizador &t : temporizadores)
+        t.activo = false;
+}
+
+// ---------------------------------------------------------------- guardar alertas
+
+bool Logica_Main::Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas)
+{
+    // Mientras haya alertas enviadas con una clave provisional, las nuevas llevan su clave
+    // puesta, para que el generador no vuelva a dar una de aquellas.
+    const bool hay_provisionales = alerta_activa_sin_guardar || !alertas_sin_guardar.isEmpty();
+    if (alerta.id_alerta == 0 && hay_provisionales)
+        alerta.id_alerta = ultimo_id_alerta + 1;
+    const std::int32_t clave = alerta.id_alerta;
+    if (!bd.Insertar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas)) {
+        alerta.id_alerta = clave;
+        return false;
+    }
+    ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
+    if (clave != 0)
+        bd.Actualizar_Generador(_TABLA_AL_ALERTAS, ultimo_id_alerta, true);
+    return true;
+}
+
+// Guarda el estado de una alerta de las colas; la que se envió sin poder guardarse se guarda
+// entera, con sus filas de entrega.
+void Logica_Main::Guardar_Estado_Alerta(tipo_al_alertas &alerta)
+{
+    const auto sin_guardar = alertas_sin_guardar.find(alerta.id_alerta);
+    if (sin_guardar == alertas_sin_guardar.end()) {
+        bd.Insertar_T_AL_Alertas(alerta, true);
+        return;
+    }
+    if (Guardar_Alerta(alerta, sin_guardar.value())) {
+        qCInfo(log_consola, "La alerta %d, enviada sin poder guardarse, ya está en la base de datos",
+               alerta.id_alerta);
+        alertas_sin_guardar.erase(sin_guardar);
+    }
+}
+
+// Otro intento con las alertas enviadas que no se pudieron guardar, en el estado que
+// tienen en su cola.
+void Logica_Main::Guardar_Alertas_Sin_Guardar()
+{
+    if (alertas_sin_guardar.isEmpty())
+        return;
+    for (auto *cola : {&alertas_antiguas_pendientes_de_enviar, &alertas_pendientes_de_confirmar_entregas})
+        for (tipo_alertas_pendientes &entrada : *cola)
+            if (alertas_sin_guardar.contains(entrada.alerta.id_alerta))
+                Guardar_Estado_Alerta(entrada.alerta);
+}
+
+// ---------------------------------------------------------------- ventana
+
+void Logica_Main::FormCreate()
+{
+    registros.enviar_alertas.permitir_nueva_alerta_real = true;
+    ultimo_id_alerta = std::max(ultimo_id_alerta, bd.Consulta_Nuevo_Id_Alertas_Enviadas() - 1);
+    Reconstruir_Colas();
+}
+
+bool Logica_Main::FormShow(bool lista_de_moviles_vacia)
+{
+    const bool mostrar_guia = lista_de_moviles_vacia;
+    if (!mostrar_guia && venimos_de_fuera) {
+        Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_AL_MOSTRAR);
+        Log_Confirmaciones();
+    }
+    venimos_de_fuera = false;
+    return mostrar_guia;
+}
+
+void Logica_Main::FormHide(bool a_la_bandeja)
+{
+    if (!hay_permisos_que_solicitar && a_la_bandeja) {
+        Apagar(T_Solicitar_Confirmaciones);
+        Log_Confirmaciones();
+    }
+}
+
+void Logica_Main::Movil_Guardado()
+{
+    hay_permisos_que_solicitar = true;
+    Apagar(T_Solicitar_Confirmaciones);
+    Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_AL_MOSTRAR);
+}
+
+// ---------------------------------------------------------------- alerta real
+
+void Logica_Main::L_AlertaClick()
+{
+    if (!registros.enviar_alertas.permitir_nueva_alerta_real)
+        return;
+    const bool datos_completos = Datos_Cliente_Completos();
+    if (datos_completos && !alerta_real.Libre())
+        return;
+
+    // La alerta, con la hora local tomada una vez.
+    const QDateTime ahora = reloj();
+    alerta_activa = tipo_al_alertas{};
+    alerta_activa.id_alerta = 0;
+    alerta_activa.nombre = registros.cliente.nombre;
+    alerta_activa.direccion = registros.cliente.direccion;
+    alerta_activa.fecha_hora_cliente_UTC_alerta = Fecha_Hora_UTC(ahora).toSecsSinceEpoch();
+    alerta_activa.fecha_hora_cliente_LOCAL_alerta =
+        QDateTime(ahora.date(), ahora.time(), Qt::UTC).toSecsSinceEpoch();
+    alerta_activa.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC = 0;
+    alerta_activa.fecha_hora_servidor_UTC_alerta = alerta_activa.fecha_hora_cliente_UTC_alerta;
+    alerta_activa.estado_alerta = _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA;
+    alerta_activa.resultado_alerta = 0;
+    ldalerta_activa.clear();
+
+    if (!datos_completos) {
+        // Sin nombre, dirección o número del PC la alerta solo se anota.
+        if (bd.Insertar_T_AL_Alertas(alerta_activa, true))
+            ultimo_id_alerta = std::max(ultimo_id_alerta, alerta_activa.id_alerta);
+        registros.enviar_alertas.permitir_nueva_alerta_real = false;
+        Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
+        return;
+    }
+
+    Preparar(alerta_real, _TIPO_DE_SOLICITUD__ALERTA_REAL);
+    tipo_datos_conexion_alerta &datos = alerta_real.datos;
+    {
+        tipo_consulta_bd consulta(bd.Conexion());
+        if (Ejecutar_Sentencia(
+                consulta,
+                QStringLiteral(
+                    "SELECT * FROM AL_Moviles_a_Llamar WHERE activado=1 ORDER BY id_movil_a_llamar")))
+            while (datos.numero_de_numeros < _NUMERO_MAXIMO_DE_NUMEROS && consulta.consulta.next()) {
+                tipo_al_moviles_a_llamar movil;
+                if (!Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta,
+                                                QString(), false))
+                    continue;
+                tipo_numeros &entrada = datos.numeros[datos.numero_de_numeros++];
+                entrada.id_movil = movil.id_movil_a_llamar;
+                entrada.propietario = movil.propietario;
+                entrada.numero = movil.movil;
+                entrada.estado = _ESTADO_LDALERTA__PENDIENTE_AVISO;
+            }
+        consulta.consulta.finish();
+        if (bd.Conexion().Transaccion_Activa())
+            bd.Conexion().Commit();
+    }
+    for (int n = 0; n < datos.numero_de_numeros; ++n) {
+        tipo_al_ldalertas ldalerta;
+        ldalerta.id_ldalerta = 0;
+        ldalerta.propietario = datos.numeros[n].propietario;
+        ldalerta.movil = datos.numeros[n].numero;
+        ldalerta.fecha_hora_entrega_UTC = 0;
+        ldalerta.estado_ldalerta = _ESTADO_LDALERTA__PENDIENTE_AVISO;
+        ldalerta_activa.push_back(ldalerta);
+    }
+
+    // Una alerta que no se puede guardar sale igual, con una clave provisional, y se queda
+    // en memoria hasta que se pueda guardar.
+    alerta_activa_sin_guardar = !Guardar_Alerta(alerta_activa, ldalerta_activa);
+    if (alerta_activa_sin_guardar) {
+        alerta_activa.id_alerta = ++ultimo_id_alerta;
+        for (tipo_al_ldalertas &ldalerta : ldalerta_activa)
+            ldalerta.id_alerta = alerta_activa.id_alerta;
+        qCCritical(log_consola,
+                   "No se ha podido guardar la alerta; se envía con la clave provisional %d y se "
+                   "guardará en cuanto la base de datos responda",
+                   alerta_activa.id_alerta);
+    }
+
+    datos.id_alerta_en_PC = alerta_activa.id_alerta;
+    datos.fecha_hora_cliente_UTC_alerta = alerta_activa.fecha_hora_cliente_UTC_alerta;
+    datos.fecha_hora_cliente_LOCAL_alerta = alerta_activa.fecha_hora_cliente_LOCAL_alerta;
+    Arrancar(alerta_real);
+    Encender(T_Fin_Hilo_Alerta, _INTERVALO_FIN_HILO);
+
+    registros.enviar_alertas.permitir_nueva_alerta_real = false;
+    Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
+
+    const QString &impresora = registros.configuracion.nombre_impresora_POS;
+    if (!impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS))
+        efectos.Abrir_Cajon(impresora);
+}
+
+void Logica_Main::T_Fin_Hilo_AlertaTimer()
+{
+    if (!alerta_real.Libre())
+        return;
+    const tipo_datos_conexion_alerta &datos = alerta_real.datos;
+    if (alerta_activa_sin_guardar) {
+        alertas_sin_guardar.insert(alerta_activa.id_alerta, ldalerta_activa);
+        alerta_activa_sin_guardar = false;
+    }
+    const bool sin_guardar = alertas_sin_guardar.contains(alerta_activa.id_alerta);
+    const bool aceptada = datos.entregada_a_servidor && datos.fecha_hora_servidor_UTC_recepcion_alerta != 0;
+    if (aceptada) {
+        alerta_activa.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
+        alerta_activa.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
+            datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
+        alerta_activa.estado_alerta = _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
+        Guardar_Estado_Alerta(alerta_activa);
+        tipo_alertas_pendientes entrada;
+        entrada.alerta = alerta_activa;
+        const int numeros = std::min<int>(datos.numero_de_numeros, int(ldalerta_activa.size()));
+        for (int i = 0; i < numeros; ++i)
+            if (Pendiente_de_Entrega(datos.numeros[i].estado))
+                entrada.numeros[entrada.numero_de_numeros++] = ldalerta_activa[i].movil;
+        entrada.veces_pedida_confirmacion = 0;
+        alertas_pendientes_de_confirmar_entregas.append(entrada);
+        Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+        posicion_tratada = static_cast<std::int16_t>(alertas_pendientes_de_confirmar_entregas.size() - 2);
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
+    } else if (!datos.entregada_a_servidor || sin_guardar) {
+        // Sin respuesta válida (o rechazada por su fecha sin estar en la base, que es de donde
+        // se recogería al volver a arrancar): al lote de alertas antiguas.
+        tipo_alertas_pendientes entrada;
+        entrada.alerta = alerta_activa;
+        entrada.numero_de_numeros =
+            std::clamp<std::int16_t>(datos.numero_de_numeros, 0, _NUMERO_MAXIMO_DE_NUMEROS);
+        for (int i = 0; i < entrada.numero_de_numeros; ++i)
+            entrada.numeros[i] = datos.numeros[i].numero;
+        alertas_antiguas_pendientes_de_enviar.append(entrada);
+        Encender(T_Envio_Alertas_Antiguas, _INTERVALO_REENVIO_TRAS_FALLO);
+        Log_Reenvio();
+    }
+    // Rechazada por su fecha (3205): queda con estado -1 en la base y sale con las antiguas
+    // en el próximo arranque.
+    Apagar(T_Fin_Hilo_Alerta);
+    Liberar(alerta_real);
+}
+
+void Logica_Main::T_Permitir_Nueva_AlertaTimer()
+{
+    registros.enviar_alertas.permitir_nueva_alerta_real = true;
+    Apagar(T_Permitir_Nueva_Alerta);
+}
+
+// ---------------------------------------------------------------- alertas antiguas
+
+void Logica_Main::T_Envio_Alertas_AntiguasTimer()
+{
+    Guardar_Alertas_Sin_Guardar();
+    if (alertas_antiguas.Libre() && Datos_Cliente_Completos() &&
+        !alertas_antiguas_pendientes_de_enviar.isEmpty()) {
+        Preparar(alertas_antiguas, _TIPO_DE_SOLICITUD__ALERTAS_ANTIGUAS_NO_ENTREGADAS);
+        alertas_antiguas.datos.alertas_pendientes = alertas_antiguas_pendientes_de_enviar;
+        Arrancar(alertas_antiguas);
+        Apagar(T_Envio_Alertas_Antiguas);
+        Encender(T_Fin_Hilo_Envio_Alertas_Antiguas, _INTERVALO_FIN_HILO);
+    }
+    Fijar_Intervalo(T_Envio_Alertas_Antiguas, _INTERVALO_REENVIO);
+    Log_Reenvio();
+}
+
+void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
+{
+    if (!alertas_antiguas.Libre())
+        return;
+    Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+    const tipo_datos_conexion_alerta &datos = alertas_antiguas.datos;
+    if (datos.entregada_a_servidor) {
+        qsizetype ultima = -1;
+        for (const tipo_alertas_pendientes &enviada : datos.alertas_pendientes) {
+            tipo_alertas_pendientes entrada = enviada;
+            entrada.alerta.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
+            entrada.alerta.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
+                datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
+            entrada.alerta.estado_alerta = _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
+            Guardar_Estado_Alerta(entrada.alerta);
+            entrada.veces_pedida_confirmacion = 0;
+            alertas_pendientes_de_confirmar_entregas.append(entrada);
+            ultima = alertas_pendientes_de_confirmar_entregas.size() - 1;
+            // Fuera de la cola de reenvío: la entrada de esta alerta (las que llegaron
+            // mientras el trabajador hablaba se quedan).
+            for (qsizetype i = 0; i < alertas_antiguas_pendientes_de_enviar.size(); ++i)
+                if (alertas_antiguas_pendientes_de_enviar[i].alerta.id_alerta == enviada.alerta.id_alerta) {
+                    alertas_antiguas_pendientes_de_enviar.removeAt(i);
+                    break;
+                }
+        }
+        if (ultima >= 0) {
+            Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+            posicion_tratada = static_cast<std::int16_t>(ultima - 1);
+            Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
+        }
+    } else {
+        Encender(T_Envio_Alertas_Antiguas, T(T_Envio_Alertas_Antiguas).intervalo);
+    }
+    Liberar(alertas_antiguas);
+}
+
+// ---------------------------------------------------------------- estado de las entregas
+
+void Logica_Main::T_Solicitar_Estado_Alertas_EntregadasTimer()
+{
+    Guardar_Alertas_Sin_Guardar();
+    if (!estado_alertas.Libre() || !Datos_Cliente_Completos() ||
+        alertas_pendientes_de_confirmar_entregas.isEmpty())
+        return;
+    Preparar(estado_alertas, _TIPO_DE_SOLICITUD__ESTADO_DE_ALERTAS_ENTREGADAS);
+    ++posicion_tratada;
+    if (posicion_tratada < 0 || posicion_tratada >= alertas_pendientes_de_confirmar_entregas.size())
+        posicion_tratada = 0;
+    // El trabajador pregunta solo por la primera.
+    estado_alertas.datos.alertas_pendientes = {alertas_pendientes_de_confirmar_entregas[posicion_tratada]};
+    Arrancar(estado_alertas);
+    Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+    Encender(T_Fin_Hilo_Estado_de_Alertas_Entregadas, _INTERVALO_FIN_HILO);
+    Log_Estado_Entregas(true);
+}
+
+void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
+{
+    if (!estado_alertas.Libre())
+        return;
+    Apagar(T_Fin_Hilo_Estado_de_Alertas_Entregadas);
+    tipo_datos_conexion_alerta &datos = estado_alertas.datos;
+    auto &cola = alertas_pendientes_de_confirmar_entregas;
+    if (datos.entregada_a_servidor && !datos.alertas_pendientes.isEmpty()) {
+        // La entrada preguntada, por su alerta: mientras el trabajador hablaba otra alerta
+        // pudo entrar en la cola y mover posicion_tratada.
+        const std::int32_t id_alerta = datos.alertas_pendientes.first().alerta.id_alerta;
+        qsizetype p = posicion_tratada;
+        if (p < 0 || p >= cola.size() || cola[p].alerta.id_alerta != id_alerta)
+            p = std::find_if(cola.cbegin(), cola.cend(),
+                             [id_alerta](const tipo_alertas_pendientes &e) {
+                                 return e.alerta.id_alerta == id_alerta;
+                             }) -
+                cola.cbegin();
+        if (p < cola.size()) {
+            tipo_alertas_pendientes &entrada = cola[p];
+            int numero = 0;
+            while (numero < entrada.numero_de_numeros) {
+                const tipo_numeros &respuesta = datos.numeros[numero];
+                tipo_al_ldalertas fila =
+                    bd.Consulta_T_AL_LDAlertas(entrada.alerta.id_alerta, entrada.numeros[numero]);
+                if (fila.id_ldalerta == -1 || respuesta.numero != entrada.numeros[numero]) {
+                    ++numero;
+                    continue;
+                }
+                const std::int16_t estado = respuesta.estado;
+                const bool quitar_linea = Estado_Entrega_Final(estado);
+                const std::int64_t entrega =
+                    quitar_linea ? respuesta.fecha_entrega_UTC : fila.fecha_hora_entrega_UTC;
+                if (fila.estado_ldalerta != estado || fila.fecha_hora_entrega_UTC != entrega) {
+                    fila.estado_ldalerta = estado;
+                    fila.fecha_hora_entrega_UTC = entrega;
+                    bd.Insertar_T_AL_LDAlertas(fila, true);
+                }
+                if (!quitar_linea) {
+                    ++numero;
+                    continue;
+                }
+                for (int i = numero; i + 1 < entrada.numero_de_numeros; ++i) {
+                    entrada.numeros[i] = entrada.numeros[i + 1];
+                    datos.numeros[i] = datos.numeros[i + 1];
+                }
+                entrada.numeros[--entrada.numero_de_numeros].clear();
+            }
+            if (entrada.numero_de_numeros > 0)
+                ++entrada.veces_pedida_confirmacion;
+            else
+                cola.removeAt(p);
+        }
+        if (!cola.isEmpty()) {
+            qsizetype proxima_posicion = 0;
+            for (qsizetype i = 1; i < cola.size(); ++i)
+                if (cola[i].veces_pedida_confirmacion < cola[proxima_posicion].veces_pedida_confirmacion)
+                    proxima_posicion = i;
+            Encender(T_Solicitar_Estado_Alertas_Entregadas,
+                     Intervalo_Estado_Entregas(cola[proxima_posicion].veces_pedida_confirmacion));
+            posicion_tratada = static_cast<std::int16_t>(proxima_posicion - 1);
+        }
+    } else {
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
+    }
+    if (T(T_Solicitar_Estado_Alertas_Entregadas).activo)
+        Log_Estado_Entregas(false);
+    Liberar(estado_alertas);
+}
+
+// ---------------------------------------------------------------- aceptación de alertas
+
+void Logica_Main::T_Solicitar_ConfirmacionesTimer()
+{
+    const bool datos = !registros.movil.numero_de_movil.numero_completo.isEmpty() &&
+                       !registros.cliente.nombre.isEmpty() && !registros.cliente.direccion.isEmpty();
+    if (confirmaciones.Libre() && datos && !efectos.Editando_Moviles()) {
+        Preparar(confirmaciones, _TIPO_DE_SOLICITUD__CONFIRMACION_DE_ACEPTACION_DE_ALERTAS);
+        tipo_datos_conexion_alerta &registro = confirmaciones.datos;
+        {
+            tipo_consulta_bd consulta(bd.Conexion());
+            if (Ejecutar_Sentencia(
+                    consulta, QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar ORDER BY id_movil_a_llamar")))
+                while (registro.numero_de_numeros < _NUMERO_MAXIMO_DE_NUMEROS && consulta.consulta.next()) {
+                    tipo_al_moviles_a_llamar movil;
+                    if (!Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta,
+                                                    QString(), false))
+                        continue;
+                    tipo_numeros &entrada = registro.numeros[registro.numero_de_numeros++];
+                    entrada.id_movil = movil.id_movil_a_llamar;
+                    entrada.propietario = movil.propietario;
+                    entrada.numero = movil.movil;
+                    entrada.estado = movil.acepta_alertas;
+                }
+            consulta.consulta.finish();
+            bd.Conexion().Commit();
+        }
+        if (registro.numero_de_numeros > 0) {
+            Arrancar(confirmaciones);
+            Encender(T_Fin_Hilo_Confirmaciones, _INTERVALO_FIN_HILO);
+        }
+        Apagar(T_Solicitar_Confirmaciones);
+    } else {
+        Fijar_Intervalo(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_TRAS_FALLO);
+    }
+    Log_Confirmaciones();
+}
+
+void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
+{
+    if (!confirmaciones.Libre())
+        return;
+    Apagar(T_Fin_Hilo_Confirmaciones);
+    const tipo_datos_conexion_alerta &datos = confirmaciones.datos;
+    const int numeros = std::clamp<int>(datos.numero_de_numeros, 0, _NUMERO_MAXIMO_DE_NUMEROS);
+    for (int i = 0; i < numeros; ++i) {
+        tipo_al_moviles_a_llamar movil = bd.Consulta_T_AL_Moviles_a_Llamar(datos.numeros[i].id_movil);
+        if (movil.id_movil_a_llamar == -1 || movil.acepta_alertas == datos.numeros[i].estado)
+            continue;
+        movil.acepta_alertas = datos.numeros[i].estado;
+        bd.Insertar_T_AL_Moviles_a_Llamar(movil, true);
+    }
+    if (!efectos.Editando_Moviles())
+        efectos.Refrescar_Moviles();
+    const bool ha_conectado = datos.ha_conectado;
+    Liberar(confirmaciones);
+    if (ha_conectado) {
+        hay_permisos_que_solicitar = false;
+        if (efectos.En_Bandeja()) {
+            Apagar(T_Solicitar_Confirmaciones);
+            return;
+        }
+        Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES);
+    } else {
+        Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_TRAS_FALLO);
+    }
+    Log_Confirmaciones();
+}
+
+// ---------------------------------------------------------------- reconstrucción al arrancar
+
+// Las alertas de la consulta de AL_Alertas con AL_LDAlertas (columnas renombradas por
+// tabla), una entrada por alerta con los móviles de sus filas de entrega válidas. Las
+// alertas dañadas se saltan y las que se quedan sin números no entran.
+tipo_vector_alertas_pendientes Logica_Main::Leer_Alertas(const QString &union_y_condicion)
+{
+    const QString sql =
+        QStringLiteral("SELECT ") + Crear_Cadena_Campos_para_Consulta_Renombrando(_TABLA_AL_ALERTAS, {}, {}) +
+        QLatin1Char(',') + Crear_Cadena_Campos_para_Consulta_Renombrando(_TABLA_AL_LDALERTAS, {}, {}) +
+        QStringLiteral(" FROM AL_Alertas ") + union_y_condicion +
+        QStringLiteral(" ORDER BY AL_Alertas.id_alerta, AL_LDAlertas.movil");
+    tipo_vector_alertas_pendientes cola;
+    tipo_consulta_bd consulta(bd.Conexion());
+    if (Ejecutar_Sentencia(consulta, sql)) {
+        bool hay_entrada = false;
+        tipo_alertas_pendientes entrada;
+        const auto cerrar_entrada = [&] {
+            if (hay_entrada && entrada.numero_de_numeros > 0)
+                cola.append(entrada);
+            hay_entrada = false;
+        };
+        while (consulta.consulta.next()) {
+            tipo_al_alertas alerta;
+            if (!Cargar_Valores_en_Registro(_TABLA_AL_ALERTAS, alerta, consulta.consulta, QString(), true))
+                continue;
+            if (!hay_entrada || entrada.alerta.id_alerta != alerta.id_alerta) {
+                cerrar_entrada();
+                entrada = tipo_alertas_pendientes{};
+                entrada.alerta = alerta;
+                hay_entrada = true;
+            }
+            tipo_al_ldalertas ldalerta;
+            if (Cargar_Valores_en_Registro(_TABLA_AL_LDALERTAS, ldalerta, consulta.consulta, QString(),
+                                           true) &&
+                entrada.numero_de_numeros < _NUMERO_MAXIMO_DE_NUMEROS)
+                entrada.numeros[entrada.numero_de_numeros++] = ldalerta.movil;
+        }
+        cerrar_entrada();
+    }
+    consulta.consulta.finish();
+    bd.Conexion().Commit();
+    return cola;
+}
+
+void Logica_Main::Reconstruir_Colas()
+{
+    alertas_antiguas_pendientes_de_enviar =
+        Leer_Alertas(QStringLiteral("LEFT JOIN AL_LDAlertas ON AL_LDAlertas.id_alerta = AL_Alertas.id_alerta "
+                                    "WHERE AL_Alertas.estado_alerta = -1"));
+    if (!alertas_antiguas_pendientes_de_enviar.isEmpty()) {
+        Encender(T_Envio_Alertas_Antiguas, _INTERVALO_REENVIO_AL_ARRANCAR);
+        Log_Reenvio();
+    }
+    alertas_pendientes_de_confirmar_entregas = Leer_Alertas(
+        QStringLiteral("JOIN AL_LDAlertas ON AL_LDAlertas.id_alerta = AL_Alertas.id_alerta "
+                       "WHERE AL_Alertas.estado_alerta = 1 AND AL_LDAlertas.estado_ldalerta IN (-1, 2)"));
+    for (tipo_alertas_pendientes &entrada : alertas_pendientes_de_confirmar_entregas)
+        entrada.veces_pedida_confirmacion = _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR;
+    posicion_tratada = -1;
+    if (!alertas_pendientes_de_confirmar_entregas.isEmpty()) {
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR);
+        Log_Estado_Entregas(false);
+    }
+}

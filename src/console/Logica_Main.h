@@ -1,0 +1,209 @@
+#pragma once
+// Lógica de la consola de alertas, sin interfaz: la alerta real con su bloqueo de un minuto,
+// el reenvío de las alertas que no llegaron al servidor, el seguimiento de la entrega a cada
+// móvil y la pregunta de si los móviles aceptan las alertas. Guarda las dos colas, los
+// trabajadores con sus registros de intercambio y el estado de los ocho temporizadores; la
+// ventana pone sus QTimer como dice Temporizador() después de cada manejador.
+
+#include "Consultas_BD.h"
+#include "Formulario_Configuracion.h"
+#include "Hilo_Conexion_Alerta.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Los temporizadores de la ventana principal que mueve esta lógica.
+enum class tipo_temporizador_main {
+    T_Fin_Hilo_Alerta,
+    T_Permitir_Nueva_Alerta,
+    T_Envio_Alertas_Antiguas,
+    T_Fin_Hilo_Envio_Alertas_Antiguas,
+    T_Solicitar_Estado_Alertas_Entregadas,
+    T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+    T_Solicitar_Confirmaciones,
+    T_Fin_Hilo_Confirmaciones,
+};
+inline constexpr int _NUMERO_TEMPORIZADORES_MAIN = 8;
+
+// Estado de un temporizador: si corre, cada cuánto, y cuántas veces se ha (re)arrancado, para
+// que la ventana vuelva a empezar la cuenta de su QTimer cuando cambia.
+struct tipo_estado_temporizador {
+    bool activo = false;
+    int intervalo = 1000;
+    unsigned arranques = 0;
+};
+
+inline constexpr int _INTERVALO_FIN_HILO = 1000;
+inline constexpr int _INTERVALO_REENVIO_TRAS_FALLO = 5000;
+inline constexpr int _INTERVALO_REENVIO = 60000;
+inline constexpr int _INTERVALO_REENVIO_AL_ARRANCAR = 1000;
+inline constexpr int _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR = 5000;
+inline constexpr int _INTERVALO_CONFIRMACIONES_AL_MOSTRAR = 100;
+inline constexpr int _INTERVALO_CONFIRMACIONES_TRAS_FALLO = 60000;
+inline constexpr int _INTERVALO_CONFIRMACIONES = 300000;
+
+// Veces que se ha preguntado por una alerta reconstruida al arrancar.
+inline constexpr std::int16_t _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR = 3;
+
+// Espera hasta la siguiente pregunta por el estado de entrega, según cuántas veces se ha
+// preguntado ya por la alerta menos preguntada: 1, 5, 10 y 60 minutos.
+int Intervalo_Estado_Entregas(int veces_pedida_confirmacion);
+
+// Estado de entrega final: el móvil ya no cambiará y no se vuelve a preguntar por él.
+bool Estado_Entrega_Final(std::int16_t estado_ldalerta);
+
+// Lo que la lógica pide a la ventana o pregunta sobre ella.
+class tipo_efectos_main {
+public:
+    virtual ~tipo_efectos_main() = default;
+    // Una línea al registro de la ventana (texto sin marca de tiempo).
+    virtual void Añadir_Log(const QString &texto) = 0;
+    // Abre el cajón de esa impresora sin detener el hilo principal.
+    virtual void Abrir_Cajon(const QString &impresora) = 0;
+    // La lista de móviles está en edición ("No Insertar" habilitado).
+    virtual bool Editando_Moviles() const = 0;
+    // Vuelve a llenar la lista de móviles conservando la fila elegida.
+    virtual void Refrescar_Moviles() = 0;
+    // La ventana está minimizada en la bandeja (o en la barra de tareas).
+    virtual bool En_Bandeja() const = 0;
+};
+
+// Registros del proceso que lee la consola.
+struct tipo_registros_main {
+    tipo_configuracion_alarma_pc &configuracion = vg_configuracion_alerta_pc;
+    tipo_vg_datos_cliente &cliente = vg_datos_cliente;
+    tipo_vg_datos_movil &movil = vg_datos_movil;
+    tipo_vg_datos_enviar_alertas &enviar_alertas = vg_datos_enviar_alertas;
+};
+
+class Logica_Main {
+public:
+    // La hora local de ahora.
+    using tipo_reloj = std::function<QDateTime()>;
+    // Crea (parado) el trabajador de una conversación sobre su registro de intercambio.
+    using tipo_fabrica_hilos =
+        std::function<std::unique_ptr<tipo_hilo_conexion_alerta>(tipo_datos_conexion_alerta &)>;
+
+    // El registro visible y la lámpara deben vivir más que esta lógica. Sin reloj, el del
+    // sistema; sin fábrica, el trabajador de alertas.
+    Logica_Main(TF_Consultas_BD &bd, tipo_efectos_main &efectos, tipo_memo_info *memo, tipo_shape_led *led,
+                tipo_registros_main registros = {}, tipo_reloj reloj = {}, tipo_fabrica_hilos fabrica = {});
+    // Pide a los trabajadores que terminen y los espera (Cerrar).
+    ~Logica_Main();
+    Logica_Main(const Logica_Main &) = delete;
+    Logica_Main &operator=(const Logica_Main &) = delete;
+
+    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas.
+    void FormCreate();
+    // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
+    // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.
+    bool FormShow(bool lista_de_moviles_vacia);
+    // La ventana se oculta; `a_la_bandeja` si va a la bandeja o a la barra de tareas.
+    void FormHide(bool a_la_bandeja);
+    // La próxima vez que se muestre vuelve de fuera (bandeja o barra de tareas).
+    void Volver_de_Fuera() { venimos_de_fuera = true; }
+    // Cierre: pide terminar a cada trabajador, los espera y vacía las colas.
+    void Cerrar();
+
+    // Se ha guardado un móvil: hay que preguntar por su aceptación enseguida.
+    void Movil_Guardado();
+
+    // Manejadores.
+    void L_AlertaClick();
+    void T_Fin_Hilo_AlertaTimer();
+    void T_Permitir_Nueva_AlertaTimer();
+    void T_Envio_Alertas_AntiguasTimer();
+    void T_Fin_Hilo_Envio_Alertas_AntiguasTimer();
+    void T_Solicitar_Estado_Alertas_EntregadasTimer();
+    void T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer();
+    void T_Solicitar_ConfirmacionesTimer();
+    void T_Fin_Hilo_ConfirmacionesTimer();
+
+    // Lo que la ventana y las pruebas leen.
+    const tipo_estado_temporizador &Temporizador(tipo_temporizador_main t) const
+    {
+        return temporizadores[static_cast<int>(t)];
+    }
+    const tipo_vector_alertas_pendientes &Alertas_Antiguas() const
+    {
+        return alertas_antiguas_pendientes_de_enviar;
+    }
+    const tipo_vector_alertas_pendientes &Alertas_Pendientes() const
+    {
+        return alertas_pendientes_de_confirmar_entregas;
+    }
+    const tipo_al_alertas &Alerta_Activa() const { return alerta_activa; }
+    std::int16_t Posicion_Tratada() const { return posicion_tratada; }
+    bool Hay_Permisos_Que_Solicitar() const { return hay_permisos_que_solicitar; }
+    bool Venimos_de_Fuera() const { return venimos_de_fuera; }
+    // Alertas enviadas que aún no se han podido guardar en la base de datos.
+    int Alertas_Sin_Guardar() const { return int(alertas_sin_guardar.size()); }
+    // Algún trabajador existe todavía.
+    bool Hay_Hilos() const;
+
+private:
+    // Una conversación con el servidor: su registro y su trabajador.
+    struct tipo_conversacion {
+        tipo_datos_conexion_alerta datos;
+        std::unique_ptr<tipo_hilo_conexion_alerta> hilo;
+        bool Libre() const { return !hilo || hilo->isFinished(); }
+    };
+
+    tipo_estado_temporizador &T(tipo_temporizador_main t) { return temporizadores[static_cast<int>(t)]; }
+    void Encender(tipo_temporizador_main t, int intervalo);
+    void Apagar(tipo_temporizador_main t);
+    void Fijar_Intervalo(tipo_temporizador_main t, int intervalo);
+
+    void Log_Reenvio();
+    void Log_Estado_Entregas(bool arrancada);
+    void Log_Confirmaciones();
+
+    bool Datos_Cliente_Completos() const; // nombre, dirección y número nacional
+    void Preparar(tipo_conversacion &conversacion, std::int16_t tipo_de_solicitud);
+    void Arrancar(tipo_conversacion &conversacion);
+    void Liberar(tipo_conversacion &conversacion);
+
+    // Guarda la alerta con sus filas de entrega en una transacción. Una alerta que ya tiene
+    // clave (se envió sin poder guardarse) se guarda con esa clave.
+    bool Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas);
+    void Guardar_Estado_Alerta(tipo_al_alertas &alerta);
+    void Guardar_Alertas_Sin_Guardar();
+    void Reconstruir_Colas();
+    tipo_vector_alertas_pendientes Leer_Alertas(const QString &condicion);
+
+    TF_Consultas_BD &bd;
+    tipo_efectos_main &efectos;
+    tipo_memo_info *const memo;
+    tipo_shape_led *const led;
+    tipo_registros_main registros;
+    tipo_reloj reloj;
+    tipo_fabrica_hilos fabrica;
+
+    std::array<tipo_estado_temporizador, _NUMERO_TEMPORIZADORES_MAIN> temporizadores{};
+
+    // Alerta real.
+    tipo_conversacion alerta_real;
+    tipo_al_alertas alerta_activa;
+    std::vector<tipo_al_ldalertas> ldalerta_activa;
+    bool alerta_activa_sin_guardar = false;
+    std::int32_t ultimo_id_alerta = 0; // la mayor clave de alerta conocida
+
+    // Seguimiento.
+    tipo_vector_alertas_pendientes alertas_antiguas_pendientes_de_enviar;
+    tipo_vector_alertas_pendientes alertas_pendientes_de_confirmar_entregas;
+    std::int16_t posicion_tratada = -1;
+    tipo_conversacion alertas_antiguas;
+    tipo_conversacion estado_alertas;
+    tipo_conversacion confirmaciones;
+    bool hay_permisos_que_solicitar = false;
+    bool venimos_de_fuera = true;
+    // Filas de entrega de las alertas enviadas sin poder guardarse, por clave de alerta.
+    QHash<std::int32_t, std::vector<tipo_al_ldalertas>> alertas_sin_guardar;
+};

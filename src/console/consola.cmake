@@ -1,0 +1,6 @@
+# La ventana principal de la consola: su lógica sin interfaz (alerta real, reenvío de las
+# alertas antiguas, seguimiento de las entregas y aceptación) y la ventana sobre ella.
+add_library(orvalis_consola_logica STATIC Logica_Main.cpp)
+target_include_directories(orvalis_consola_logica PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(orvalis_consola_logica PUBLIC orvalis_hilos orvalis_almacen orvalis_utilidades
+                                                    orvalis_base Qt6::Core)

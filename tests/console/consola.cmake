@@ -1,0 +1,7 @@
+# Pruebas de la ventana principal de la consola. Direcciones de bucle local propias:
+# 127.0.0.110-129, un grupo por programa de prueba.
+orvalis_prueba(prueba_logica_main
+  FUENTES test_Logica_Main.cpp
+  BIBLIOTECAS orvalis_consola_logica orvalis_servidores_prueba orvalis_instalacion
+  TIEMPO 600)
+target_include_directories(prueba_logica_main PRIVATE ${CMAKE_SOURCE_DIR}/tests/store ${CMAKE_SOURCE_DIR}/tests/workers)

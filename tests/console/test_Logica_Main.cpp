@@ -1,0 +1,758 @@
+// La lógica de la consola sobre una base de datos real y los servidores de prueba en
+// 127.0.0.110 (127.0.0.111 no tiene servidor; 127.0.0.112 es un servidor con guion).
+
+#include "Ayudas_Consola.h"
+
+#include "NXA_Alerta_PC.h"
+#include "NXA_Alerta_PC_Servidor_Alerta.h"
+
+#include <QElapsedTimer>
+
+using enum tipo_temporizador_main;
+
+namespace {
+
+constexpr char _DIRECCION[] = "127.0.0.110";
+constexpr char _SIN_SERVIDOR[] = "127.0.0.111";
+constexpr char _DIRECCION_GUION[] = "127.0.0.112";
+
+tipo_escenario Escenario(const QMap<QString, qint16> &estados_finales = {})
+{
+    tipo_escenario escenario = Escenario_Base();
+    for (auto i = estados_finales.cbegin(); i != estados_finales.cend(); ++i)
+        escenario.moviles.insert(i.key(), {_CLIENTE_MOVIL__ACEPTA_ALERTAS, {{i.value(), 0}}});
+    return escenario;
+}
+
+class Logica_Main_Prueba : public tipo_prueba_consola {
+protected:
+    Logica_Main_Prueba() : tipo_prueba_consola(_DIRECCION) {}
+};
+
+// ---------------------------------------------------------------- la alerta real
+
+TEST_F(Logica_Main_Prueba, UnaPulsacionEnElMinutoDeBloqueoNoDejaRastro)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando) << servidores.error.toStdString();
+    Añadir_Movil(QStringLiteral("600111222"));
+    auto logica = Crear_Logica();
+
+    // Una tecla mantenida: la repetición llega muchas veces seguidas.
+    for (int i = 0; i < 5; ++i)
+        logica->L_AlertaClick();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 1);
+    EXPECT_EQ(efectos.cajones, QStringList{QStringLiteral("orvalis-consola-cajon")});
+    EXPECT_FALSE(vg_datos_enviar_alertas.permitir_nueva_alerta_real);
+    EXPECT_TRUE(logica->Temporizador(T_Permitir_Nueva_Alerta).activo);
+    EXPECT_EQ(logica->Temporizador(T_Permitir_Nueva_Alerta).intervalo, _TIEMPO_ENTRE_ALERTAS_REALES);
+
+    // Diez segundos después, otra pulsación.
+    ahora = ahora.addSecs(10);
+    logica->L_AlertaClick();
+    EXPECT_FALSE(logica->Temporizador(T_Fin_Hilo_Alerta).activo);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 1);
+    EXPECT_EQ(servidores.Codigos_Recibidos().count(2301), 1);
+
+    // Fin del bloqueo: se puede otra.
+    logica->T_Permitir_Nueva_AlertaTimer();
+    EXPECT_FALSE(logica->Temporizador(T_Permitir_Nueva_Alerta).activo);
+    Alerta_Completa(*logica);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 2);
+}
+
+TEST_F(Logica_Main_Prueba, PasadoElMinutoConElTrabajadorAunHablandoNoSeAnotaOtra)
+{
+    tipo_escenario escenario = Escenario();
+    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::retraso, 2.0});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    auto logica = Crear_Logica();
+    logica->L_AlertaClick();
+    ahora = ahora.addSecs(61);
+    logica->T_Permitir_Nueva_AlertaTimer();
+    logica->L_AlertaClick();
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 1);
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+    EXPECT_EQ(logica->Alerta_Activa().estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+}
+
+TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
+{
+    struct tipo_caso {
+        const char *nombre;
+        int activos;
+        int inactivos;
+        int esperados;
+    };
+    const tipo_caso casos[] = {
+        {"doce activos: los diez primeros", 12, 2, 10},
+        {"sin móviles: se anota y se envía sin números", 0, 0, 0},
+        {"solo los que tienen Enviamos alerta", 2, 3, 2},
+    };
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Borrar_Alertas();
+        ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")));
+        QStringList esperados;
+        // Los inactivos primero, para que queden entre los de menor clave.
+        for (int i = 0; i < caso.inactivos; ++i)
+            Añadir_Movil(QStringLiteral("6990000%1").arg(i, 2, 10, QLatin1Char('0')), 0);
+        for (int i = 0; i < caso.activos; ++i) {
+            const QString numero = QStringLiteral("6000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            Añadir_Movil(numero);
+            if (esperados.size() < caso.esperados)
+                esperados.append(numero);
+        }
+        tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+        ASSERT_TRUE(servidores.escuchando);
+        auto logica = Crear_Logica();
+        Alerta_Completa(*logica);
+
+        const std::int32_t id = logica->Alerta_Activa().id_alerta;
+        EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {id}),
+                  caso.esperados);
+        const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+        ASSERT_EQ(recibidos.size(), 1);
+        EXPECT_EQ(recibidos[0].value(QStringLiteral("codigo")).toInt(), 2301);
+        EXPECT_EQ(recibidos[0].value(QStringLiteral("id_alerta_en_PC")).toInt(), id);
+        EXPECT_EQ(Numeros_Mensaje(recibidos[0]), esperados);
+        ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+        EXPECT_EQ(logica->Alertas_Pendientes()[0].numero_de_numeros, caso.esperados);
+    }
+}
+
+TEST_F(Logica_Main_Prueba, ConDatosIncompletosSoloSeAnota)
+{
+    struct tipo_caso {
+        const char *nombre;
+        QString tipo_vg_datos_cliente::*campo_cliente;
+        bool numero_del_pc;
+    };
+    const tipo_caso casos[] = {
+        {"dirección vacía", &tipo_vg_datos_cliente::direccion, false},
+        {"nombre vacío", &tipo_vg_datos_cliente::nombre, false},
+        {"sin número del PC", nullptr, true},
+    };
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Fijar_Identidad_PC();
+        if (caso.campo_cliente != nullptr)
+            (vg_datos_cliente.*caso.campo_cliente).clear();
+        if (caso.numero_del_pc)
+            vg_datos_movil.numero_de_movil.numero_nacional.clear();
+        efectos.cajones.clear();
+        const int antes = Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas"));
+        auto logica = Crear_Logica();
+        logica->L_AlertaClick();
+        EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), antes + 1);
+        EXPECT_EQ(Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"),
+                         {logica->Alerta_Activa().id_alerta}),
+                  -1);
+        EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")), 0);
+        EXPECT_FALSE(logica->Temporizador(T_Fin_Hilo_Alerta).activo);
+        EXPECT_TRUE(efectos.cajones.isEmpty());
+        EXPECT_TRUE(logica->Temporizador(T_Permitir_Nueva_Alerta).activo);
+        // La siguiente, en el minuto, se rechaza.
+        logica->L_AlertaClick();
+        EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), antes + 1);
+    }
+    EXPECT_TRUE(servidores.Codigos_Recibidos().isEmpty());
+}
+
+TEST_F(Logica_Main_Prueba, ElCajonSoloConImpresora)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    for (const QString &impresora : {QStringLiteral("NO tengo impresora POS"), QString()}) {
+        vg_configuracion_alerta_pc.nombre_impresora_POS = impresora;
+        auto logica = Crear_Logica();
+        Alerta_Completa(*logica);
+        EXPECT_TRUE(efectos.cajones.isEmpty()) << impresora.toStdString();
+    }
+}
+
+TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
+{
+    struct tipo_caso {
+        const char *nombre;
+        const char *direccion;
+        bool rechazar_fecha;
+        std::int16_t estado;
+        int en_seguimiento;
+        int en_reenvio;
+    };
+    const tipo_caso casos[] = {
+        {"3201", _DIRECCION, false, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, 1, 0},
+        {"3205", _DIRECCION, true, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 0},
+        {"sin servidor", _SIN_SERVIDOR, false, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 1},
+    };
+    const QStringList numeros{QStringLiteral("600111222"), QStringLiteral("600333444")};
+    for (const QString &numero : numeros)
+        Añadir_Movil(numero);
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Borrar_Alertas();
+        tipo_escenario escenario = Escenario();
+        escenario.rechazar_fecha = caso.rechazar_fecha;
+        tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+        ASSERT_TRUE(servidores.escuchando);
+        Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
+        efectos.lineas.clear();
+        auto logica = Crear_Logica();
+        Alerta_Completa(*logica);
+
+        const std::int32_t id = logica->Alerta_Activa().id_alerta;
+        EXPECT_EQ(Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {id}),
+                  caso.estado);
+        ASSERT_EQ(logica->Alertas_Pendientes().size(), caso.en_seguimiento);
+        ASSERT_EQ(logica->Alertas_Antiguas().size(), caso.en_reenvio);
+        if (caso.en_seguimiento > 0) {
+            const tipo_alertas_pendientes &entrada = logica->Alertas_Pendientes()[0];
+            EXPECT_EQ(entrada.alerta.id_alerta, id);
+            EXPECT_EQ(entrada.numero_de_numeros, 2);
+            EXPECT_EQ(entrada.veces_pedida_confirmacion, 0);
+            EXPECT_NE(bd().Consulta_T_AL_Alertas(id).fecha_hora_servidor_UTC_alerta, 0);
+            EXPECT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+            EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 60000);
+            EXPECT_EQ(logica->Posicion_Tratada(), -1);
+        }
+        if (caso.en_reenvio > 0) {
+            const tipo_alertas_pendientes &entrada = logica->Alertas_Antiguas()[0];
+            EXPECT_EQ(entrada.alerta.id_alerta, id);
+            EXPECT_EQ(
+                QStringList(entrada.numeros.begin(), entrada.numeros.begin() + entrada.numero_de_numeros),
+                numeros);
+            EXPECT_TRUE(logica->Temporizador(T_Envio_Alertas_Antiguas).activo);
+            EXPECT_EQ(logica->Temporizador(T_Envio_Alertas_Antiguas).intervalo, 5000);
+            EXPECT_TRUE(
+                efectos.lineas.contains(QStringLiteral("próximo envío de alertas antiguas(segundos): 5")));
+        } else {
+            EXPECT_FALSE(logica->Temporizador(T_Envio_Alertas_Antiguas).activo);
+        }
+        EXPECT_FALSE(logica->Hay_Hilos());
+    }
+}
+
+// Una base que no deja escribir alertas: la alerta sale igual, con clave provisional, y se
+// guarda entera cuando la base vuelve a responder.
+TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
+{
+    // El servidor corta la respuesta a la alerta: queda para el lote de reenvío.
+    tipo_escenario escenario = Escenario();
+    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    Añadir_Movil(QStringLiteral("600333444"));
+    const std::int32_t anterior = Añadir_Alerta(_ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, {});
+    ASSERT_TRUE(base.SQL(QStringLiteral("CREATE EXCEPTION E_PRUEBA_SIN_ALERTAS 'sin alertas'")));
+    ASSERT_TRUE(base.SQL(QStringLiteral("CREATE TRIGGER T_PRUEBA_SIN_ALERTAS FOR AL_Alertas BEFORE INSERT AS "
+                                        "BEGIN EXCEPTION E_PRUEBA_SIN_ALERTAS; END")));
+    auto logica = Crear_Logica();
+    logica->L_AlertaClick();
+    const std::int32_t provisional = logica->Alerta_Activa().id_alerta;
+    EXPECT_EQ(provisional, anterior + 1);
+    EXPECT_EQ(efectos.cajones.size(), 1);
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+    const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+    ASSERT_EQ(recibidos.size(), 1);
+    EXPECT_EQ(recibidos[0].value(QStringLiteral("id_alerta_en_PC")).toInt(), provisional);
+    EXPECT_EQ(Numeros_Mensaje(recibidos[0]).size(), 2);
+    // Sigue sin poder guardarse: queda en memoria, en la cola de reenvío.
+    EXPECT_EQ(logica->Alertas_Sin_Guardar(), 1);
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 1);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].alerta.id_alerta, provisional);
+
+    // La base vuelve: el reenvío la guarda con su clave y sus filas de entrega.
+    ASSERT_TRUE(base.SQL(QStringLiteral("DROP TRIGGER T_PRUEBA_SIN_ALERTAS")));
+    logica->T_Envio_Alertas_AntiguasTimer();
+    EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {provisional}),
+              2);
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    EXPECT_EQ(
+        Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {provisional}),
+        _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    // La siguiente alerta no reutiliza la clave provisional.
+    logica->T_Permitir_Nueva_AlertaTimer();
+    Alerta_Completa(*logica);
+    EXPECT_EQ(logica->Alerta_Activa().id_alerta, provisional + 1);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(provisional).estado_alerta,
+              _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 3);
+}
+
+// ---------------------------------------------------------------- seguimiento
+
+TEST(Espera_Estado_Entregas, TablaDeEsperas)
+{
+    const std::pair<int, int> casos[] = {{0, 60000},  {3, 60000},   {4, 300000},   {6, 300000},
+                                         {7, 600000}, {10, 600000}, {11, 3600000}, {400, 3600000}};
+    for (const auto &[veces, intervalo] : casos)
+        EXPECT_EQ(Intervalo_Estado_Entregas(veces), intervalo) << veces;
+}
+
+TEST_F(Logica_Main_Prueba, EsperasEntrePreguntasPorUnaAlertaQueNoSeEntrega)
+{
+    tipo_servidores_en_marcha servidores(
+        _DIRECCION, Escenario({{QStringLiteral("600111222"), _ESTADO_LDALERTA__INTENTANDO_AVISAR}}));
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    auto logica = Crear_Logica();
+    Alerta_Completa(*logica);
+    QList<int> esperas{logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo / 1000};
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        EXPECT_FALSE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+        esperas.append(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo / 1000);
+    }
+    EXPECT_EQ(esperas, (QList<int>{60, 60, 60, 60, 300, 300, 300, 600, 600, 600, 600, 3600}));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT estado_ldalerta FROM AL_LDAlertas")),
+              _ESTADO_LDALERTA__INTENTANDO_AVISAR);
+    EXPECT_TRUE(efectos.lineas.contains(
+        QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): NO")));
+    EXPECT_TRUE(efectos.lineas.contains(
+        QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): 3600")));
+}
+
+TEST_F(Logica_Main_Prueba, EntregasFinalesSalenDeLaEntrada)
+{
+    struct tipo_caso {
+        const char *nombre;
+        qint16 estado_tercero;
+        int quedan_en_cola;
+    };
+    const tipo_caso casos[] = {
+        {"dos de tres finales", _ESTADO_LDALERTA__INTENTANDO_AVISAR, 1},
+        {"todos finales", _ESTADO_LDALERTA__AVISADO_TARDE, 0},
+    };
+    const QStringList numeros{QStringLiteral("600000001"), QStringLiteral("600000002"),
+                              QStringLiteral("600000003")};
+    for (const QString &numero : numeros)
+        Añadir_Movil(numero);
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Borrar_Alertas();
+        tipo_servidores_en_marcha servidores(_DIRECCION, Escenario({{numeros[0], _ESTADO_LDALERTA__AVISADO},
+                                                                    {numeros[1], _ESTADO_LDALERTA__AVISADO},
+                                                                    {numeros[2], caso.estado_tercero}}));
+        ASSERT_TRUE(servidores.escuchando);
+        vg_datos_enviar_alertas.permitir_nueva_alerta_real = true;
+        auto logica = Crear_Logica();
+        Alerta_Completa(*logica);
+        const std::int32_t id = logica->Alerta_Activa().id_alerta;
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(
+                Entero(QStringLiteral(
+                           "SELECT estado_ldalerta FROM AL_LDAlertas WHERE id_alerta = ? AND movil = ?"),
+                       {id, numeros[i]}),
+                _ESTADO_LDALERTA__AVISADO);
+            EXPECT_NE(bd().Consulta_T_AL_LDAlertas(id, numeros[i]).fecha_hora_entrega_UTC, 0);
+        }
+        EXPECT_EQ(Entero(QStringLiteral(
+                             "SELECT estado_ldalerta FROM AL_LDAlertas WHERE id_alerta = ? AND movil = ?"),
+                         {id, numeros[2]}),
+                  caso.estado_tercero);
+        ASSERT_EQ(logica->Alertas_Pendientes().size(), caso.quedan_en_cola);
+        if (caso.quedan_en_cola > 0) {
+            const tipo_alertas_pendientes &entrada = logica->Alertas_Pendientes()[0];
+            EXPECT_EQ(entrada.numero_de_numeros, 1);
+            EXPECT_EQ(entrada.numeros[0], numeros[2]);
+            EXPECT_EQ(entrada.veces_pedida_confirmacion, 1);
+            EXPECT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+        } else {
+            EXPECT_FALSE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+        }
+    }
+}
+
+// Una respuesta 3204 que cubre menos posiciones que móviles se pidieron: las que faltan no
+// son respuestas y sus móviles siguen en la entrada.
+TEST_F(Logica_Main_Prueba, UnaConfirmacionCortaNoContestaLasPosicionesQueFaltan)
+{
+    const QStringList numeros{QStringLiteral("600000001"), QStringLiteral("600000002"),
+                              QStringLiteral("600000003")};
+    const std::int32_t id = Añadir_Alerta(_ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA,
+                                          {{numeros[0], -1}, {numeros[1], 2}, {numeros[2], 2}});
+    Fijar_Direcciones(QString::fromLatin1(_DIRECCION_GUION), QString::fromLatin1(_DIRECCION_GUION));
+    auto logica = Crear_Logica();
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    tipo_servidor_guion servidor(_DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS, [&](QTcpSocket &socket) {
+        Contestar(socket, [&](tipo_memory_stream &mensaje) {
+            Construir_Confirmacion_Entregas(
+                mensaje,
+                Cabecera_PC(
+                    _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__CONFIRMACION_ENTREGAS_ALERTA_A_MOVIL),
+                {{numeros[0], _ESTADO_LDALERTA__AVISADO, 1700000100},
+                 {numeros[1], _ESTADO_LDALERTA__INTENTANDO_AVISAR, 0}});
+        });
+    });
+    ASSERT_TRUE(servidor.listo);
+    logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                 &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    const tipo_alertas_pendientes &entrada = logica->Alertas_Pendientes()[0];
+    EXPECT_EQ(QStringList(entrada.numeros.begin(), entrada.numeros.begin() + entrada.numero_de_numeros),
+              (QStringList{numeros[1], numeros[2]}));
+    EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(id, numeros[0]).fecha_hora_entrega_UTC, 1700000100);
+    EXPECT_EQ(
+        Entero(QStringLiteral("SELECT estado_ldalerta FROM AL_LDAlertas WHERE id_alerta = ? AND movil = ?"),
+               {id, numeros[2]}),
+        _ESTADO_LDALERTA__PENDIENTE_AVISO);
+}
+
+TEST_F(Logica_Main_Prueba, ReconstruccionAlArrancar)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    const std::int32_t primera =
+        Añadir_Alerta(-1, {{QStringLiteral("600000002"), -1}, {QStringLiteral("600000001"), -1}});
+    const std::int32_t sin_entregas = Añadir_Alerta(-1, {});
+    const std::int32_t segunda = Añadir_Alerta(-1, {{QStringLiteral("600000003"), -1}});
+    const std::int32_t dañada = Añadir_Alerta(-1, {{QStringLiteral("600000004"), -1}});
+    ASSERT_TRUE(
+        base.SQL(QStringLiteral("UPDATE AL_Alertas SET nombre = 'otro' WHERE id_alerta = ?"), {dañada}));
+    const std::int32_t entregada = Añadir_Alerta(1, {{QStringLiteral("600000005"), -1},
+                                                     {QStringLiteral("600000006"), 99},
+                                                     {QStringLiteral("600000007"), 2},
+                                                     {QStringLiteral("600000008"), 1}});
+    Añadir_Alerta(1, {{QStringLiteral("600000009"), 99}});
+
+    auto logica = Crear_Logica();
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 2);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].alerta.id_alerta, primera);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].numero_de_numeros, 2);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].numeros[0], QStringLiteral("600000001"));
+    EXPECT_EQ(logica->Alertas_Antiguas()[1].alerta.id_alerta, segunda);
+    EXPECT_TRUE(logica->Temporizador(T_Envio_Alertas_Antiguas).activo);
+    EXPECT_EQ(logica->Temporizador(T_Envio_Alertas_Antiguas).intervalo, 1000);
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    const tipo_alertas_pendientes &seguimiento = logica->Alertas_Pendientes()[0];
+    EXPECT_EQ(seguimiento.alerta.id_alerta, entregada);
+    EXPECT_EQ(
+        QStringList(seguimiento.numeros.begin(), seguimiento.numeros.begin() + seguimiento.numero_de_numeros),
+        (QStringList{QStringLiteral("600000005"), QStringLiteral("600000007")}));
+    EXPECT_EQ(seguimiento.veces_pedida_confirmacion, 3);
+    EXPECT_EQ(logica->Posicion_Tratada(), -1);
+    EXPECT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 5000);
+    EXPECT_TRUE(efectos.lineas.contains(QStringLiteral("próximo envío de alertas antiguas(segundos): 1")));
+    EXPECT_TRUE(efectos.lineas.contains(
+        QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): 5")));
+
+    // El lote de alertas antiguas: un 2303 con las dos.
+    logica->T_Envio_Alertas_AntiguasTimer();
+    EXPECT_FALSE(logica->Temporizador(T_Envio_Alertas_Antiguas).activo);
+    EXPECT_EQ(logica->Temporizador(T_Envio_Alertas_Antiguas).intervalo, 60000);
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+    ASSERT_EQ(recibidos.size(), 1);
+    EXPECT_EQ(recibidos[0].value(QStringLiteral("codigo")).toInt(), 2303);
+    EXPECT_EQ(recibidos[0].value(QStringLiteral("alertas")).toArray().size(), 2);
+    EXPECT_TRUE(logica->Alertas_Antiguas().isEmpty());
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(primera).estado_alerta, 1);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(segunda).estado_alerta, 1);
+    EXPECT_NE(bd().Consulta_T_AL_Alertas(primera).fecha_hora_servidor_UTC_alerta, 0);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(primera).fecha_hora_servidor_UTC_alerta,
+              bd().Consulta_T_AL_Alertas(segunda).fecha_hora_servidor_UTC_alerta);
+    EXPECT_EQ(
+        Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {sin_entregas}),
+        -1);
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 3);
+    EXPECT_EQ(logica->Alertas_Pendientes()[1].alerta.id_alerta, primera);
+    EXPECT_EQ(logica->Alertas_Pendientes()[1].veces_pedida_confirmacion, 0);
+    EXPECT_EQ(logica->Alertas_Pendientes()[2].numero_de_numeros, 1);
+    EXPECT_EQ(logica->Posicion_Tratada(), 1);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 60000);
+}
+
+TEST_F(Logica_Main_Prueba, LaPreguntaVaALaEntradaMenosPreguntada)
+{
+    tipo_servidores_en_marcha servidores(
+        _DIRECCION, Escenario({{QStringLiteral("600000001"), _ESTADO_LDALERTA__INTENTANDO_AVISAR},
+                               {QStringLiteral("600000002"), _ESTADO_LDALERTA__INTENTANDO_AVISAR}}));
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Alerta(1, {{QStringLiteral("600000001"), 2}});
+    auto logica = Crear_Logica();
+    // La reconstruida (3 veces) se pregunta tres veces más; después entra una alerta nueva.
+    for (int i = 0; i < 2; ++i) {
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    }
+    ASSERT_EQ(logica->Alertas_Pendientes()[0].veces_pedida_confirmacion, 5);
+    Añadir_Movil(QStringLiteral("600000002"));
+    Alerta_Completa(*logica);
+    logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                 &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    ASSERT_EQ(logica->Alertas_Pendientes()[1].veces_pedida_confirmacion, 1);
+    // Cuentas 5 y 1: la siguiente pregunta es por la de cuenta 1, dentro de 60 s.
+    EXPECT_EQ(logica->Posicion_Tratada(), 0);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 60000);
+    const int antes = servidores.Mensajes("recibido").size();
+    logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                 &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+    ASSERT_EQ(recibidos.size(), antes + 1);
+    EXPECT_EQ(recibidos.last().value(QStringLiteral("id_alerta")).toInt(),
+              logica->Alertas_Pendientes()[1].alerta.id_alerta);
+}
+
+// Una alerta que llega mientras un lote falla se queda para el lote siguiente.
+TEST_F(Logica_Main_Prueba, UnaAlertaNuevaDuranteUnLoteVaEnElSiguiente)
+{
+    Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    Fijar_Direcciones(QString::fromLatin1(_SIN_SERVIDOR), QString::fromLatin1(_SIN_SERVIDOR));
+    auto logica = Crear_Logica();
+    logica->T_Envio_Alertas_AntiguasTimer();
+    Alerta_Completa(*logica); // sin servidor: al reenvío
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 2);
+
+    // El siguiente lote lleva las dos y tarda; la alerta que falla mientras tanto se queda
+    // en la cola cuando el lote se acepta.
+    tipo_escenario escenario = Escenario();
+    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
+    escenario.fallos.append({QStringLiteral("alertas"), 2303, tipo_clase_fallo::retraso, 1.0});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    Fijar_Direcciones(QString::fromLatin1(_DIRECCION), QString::fromLatin1(_DIRECCION));
+    logica->T_Envio_Alertas_AntiguasTimer();
+    logica->T_Permitir_Nueva_AlertaTimer();
+    Alerta_Completa(*logica);
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 1);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].alerta.id_alerta, logica->Alerta_Activa().id_alerta);
+    EXPECT_EQ(logica->Alertas_Pendientes().size(), 2);
+}
+
+// ---------------------------------------------------------------- fallos del servidor
+
+TEST_F(Logica_Main_Prueba, LosFallosDelServidorNoPierdenNada)
+{
+    struct tipo_caso {
+        const char *nombre;
+        const char *direccion;
+        std::optional<tipo_clase_fallo> fallo;
+        bool rechazar_fecha;
+    };
+    const tipo_caso casos[] = {
+        {"sin servidor", _SIN_SERVIDOR, {}, false},
+        {"sin respuesta", _DIRECCION, tipo_clase_fallo::sin_respuesta, false},
+        {"corte a media trama", _DIRECCION, tipo_clase_fallo::corte_a_media_trama, false},
+        {"identidad errónea", _DIRECCION, tipo_clase_fallo::identidad_erronea, false},
+        {"3205", _DIRECCION, {}, true},
+    };
+    Añadir_Movil(QStringLiteral("600000001"));
+    const std::int32_t antigua = Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    const std::int32_t seguida = Añadir_Alerta(1, {{QStringLiteral("600000001"), 2}});
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        tipo_escenario escenario = Escenario();
+        if (caso.fallo)
+            escenario.fallos.append({QStringLiteral("alertas"), 0, *caso.fallo});
+        escenario.rechazar_fecha = caso.rechazar_fecha;
+        tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+        ASSERT_TRUE(servidores.escuchando);
+        Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
+        vg_datos_enviar_alertas.permitir_nueva_alerta_real = true;
+        auto logica = Crear_Logica();
+
+        // Las tres conversaciones a la vez.
+        logica->T_Envio_Alertas_AntiguasTimer();
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        logica->L_AlertaClick();
+        const std::int32_t nueva = logica->Alerta_Activa().id_alerta;
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                     &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+
+        QList<std::int32_t> antiguas;
+        for (const tipo_alertas_pendientes &entrada : logica->Alertas_Antiguas())
+            antiguas.append(entrada.alerta.id_alerta);
+        if (caso.rechazar_fecha) {
+            // 3205 solo responde a la alerta; el lote y la pregunta van bien.
+            EXPECT_TRUE(antiguas.isEmpty());
+            EXPECT_EQ(
+                Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {nueva}),
+                -1);
+            continue;
+        }
+        EXPECT_EQ(antiguas, (QList<std::int32_t>{antigua, nueva}));
+        EXPECT_TRUE(logica->Temporizador(T_Envio_Alertas_Antiguas).activo);
+        EXPECT_EQ(logica->Temporizador(T_Envio_Alertas_Antiguas).intervalo, 5000);
+        ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+        EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, seguida);
+        EXPECT_EQ(logica->Alertas_Pendientes()[0].numero_de_numeros, 1);
+        EXPECT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+        EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 60000);
+        EXPECT_EQ(
+            Entero(QStringLiteral("SELECT estado_ldalerta FROM AL_LDAlertas WHERE id_alerta = ?"), {seguida}),
+            2);
+        // El siguiente intento del lote, un minuto después.
+        logica->T_Envio_Alertas_AntiguasTimer();
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                     &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+        EXPECT_EQ(logica->Alertas_Antiguas().size(), 2);
+        EXPECT_TRUE(logica->Temporizador(T_Envio_Alertas_Antiguas).activo);
+        EXPECT_EQ(logica->Temporizador(T_Envio_Alertas_Antiguas).intervalo, 60000);
+        ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_LDAlertas WHERE id_alerta = ?"), {nueva}));
+        ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_Alertas WHERE id_alerta = ?"), {nueva}));
+    }
+}
+
+TEST_F(Logica_Main_Prueba, CerrarConLosTrabajadoresParadosEnUnServidorMudo)
+{
+    tipo_escenario escenario = Escenario();
+    escenario.fallos.append({QStringLiteral("alertas"), 0, tipo_clase_fallo::sin_respuesta});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600000001"));
+    Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    Añadir_Alerta(1, {{QStringLiteral("600000001"), 2}});
+    auto logica = Crear_Logica();
+    logica->T_Envio_Alertas_AntiguasTimer();
+    logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+    logica->T_Solicitar_ConfirmacionesTimer();
+    logica->L_AlertaClick();
+    // Que todos hayan enviado ya su petición y esperen la respuesta.
+    QThread::msleep(1500);
+    for (const tipo_temporizador_main fin :
+         {T_Fin_Hilo_Alerta, T_Fin_Hilo_Envio_Alertas_Antiguas, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+          T_Fin_Hilo_Confirmaciones})
+        ASSERT_TRUE(logica->Temporizador(fin).activo);
+    ASSERT_TRUE(logica->Hay_Hilos());
+
+    QElapsedTimer cierre;
+    cierre.start();
+    logica->Cerrar();
+    EXPECT_LT(cierre.elapsed(), 2000);
+    EXPECT_FALSE(logica->Hay_Hilos());
+    EXPECT_TRUE(logica->Alertas_Antiguas().isEmpty());
+    EXPECT_TRUE(logica->Alertas_Pendientes().isEmpty());
+}
+
+// ---------------------------------------------------------------- aceptación
+
+TEST_F(Logica_Main_Prueba, PreguntaDeAceptacion)
+{
+    struct tipo_caso {
+        const char *nombre;
+        const char *direccion;
+        bool en_bandeja;
+        bool editando;
+        bool arranca;
+        std::int16_t acepta;
+        bool activo_despues;
+        int intervalo_despues;
+    };
+    const tipo_caso casos[] = {
+        {"contesta, ventana a la vista", _DIRECCION, false, false, true, _CLIENTE_MOVIL__ACEPTA_ALERTAS, true,
+         300000},
+        {"contesta, en la bandeja", _DIRECCION, true, false, true, _CLIENTE_MOVIL__ACEPTA_ALERTAS, false,
+         300000},
+        {"sin servidor", _SIN_SERVIDOR, false, false, true,
+         _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS, true, 60000},
+        {"sin servidor, en la bandeja", _SIN_SERVIDOR, true, false, true,
+         _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS, true, 60000},
+        {"lista en edición", _DIRECCION, false, true, false,
+         _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS, true, 60000},
+    };
+    tipo_escenario escenario = Escenario({{QStringLiteral("600000001"), _ESTADO_LDALERTA__AVISADO}});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    const std::int32_t activo = Añadir_Movil(QStringLiteral("600000001"));
+    const std::int32_t inactivo =
+        Añadir_Movil(QStringLiteral("600000009"), 0, _CLIENTE_MOVIL__ACEPTA_ALERTAS);
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        for (const std::int32_t id : {activo, inactivo}) {
+            tipo_al_moviles_a_llamar movil;
+            movil.id_movil_a_llamar = id;
+            movil.propietario = QStringLiteral("Dueño");
+            movil.movil = id == activo ? QStringLiteral("600000001") : QStringLiteral("600000009");
+            movil.activado = id == activo;
+            movil.acepta_alertas = id == activo ? 0 : _CLIENTE_MOVIL__ACEPTA_ALERTAS;
+            ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(movil, true));
+        }
+        Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
+        efectos.bandeja = caso.en_bandeja;
+        efectos.editando = caso.editando;
+        efectos.refrescos = 0;
+        efectos.lineas.clear();
+        auto logica = Crear_Logica();
+        EXPECT_FALSE(logica->FormShow(false));
+        EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+        EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, 100);
+        EXPECT_EQ(efectos.lineas.value(0), QStringLiteral("próximo solicitar confirmaciones(segundos): 0"));
+        logica->T_Solicitar_ConfirmacionesTimer();
+        EXPECT_EQ(logica->Temporizador(T_Fin_Hilo_Confirmaciones).activo, caso.arranca);
+        if (caso.arranca) {
+            EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+            EXPECT_EQ(efectos.lineas.last(),
+                      QStringLiteral("próximo solicitar confirmaciones(segundos): NO"));
+            ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Confirmaciones,
+                                         &Logica_Main::T_Fin_Hilo_ConfirmacionesTimer));
+            EXPECT_EQ(efectos.refrescos, 1);
+        }
+        EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(activo).acepta_alertas, caso.acepta);
+        // El que no recibe alertas también se pregunta (el escenario no lo conoce: -2).
+        if (caso.arranca && caso.direccion == _DIRECCION) {
+            EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(inactivo).acepta_alertas,
+                      _CLIENTE_MOVIL__NO_EXISTE);
+        }
+        EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).activo, caso.activo_despues);
+        if (caso.activo_despues) {
+            EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, caso.intervalo_despues);
+        }
+    }
+}
+
+TEST_F(Logica_Main_Prueba, MostrarYOcultarLaVentana)
+{
+    auto logica = Crear_Logica();
+    // Con la lista vacía se muestra la guía y no se pregunta.
+    EXPECT_TRUE(logica->FormShow(true));
+    EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    // De vuelta de otra ventana: no se pregunta otra vez.
+    EXPECT_FALSE(logica->FormShow(false));
+    EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    // De vuelta de la bandeja, sí.
+    logica->Volver_de_Fuera();
+    EXPECT_FALSE(logica->FormShow(false));
+    EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    // Ocultar para ir a otra ventana no para la pregunta; a la bandeja, sí.
+    logica->FormHide(false);
+    EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    logica->FormHide(true);
+    EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    EXPECT_EQ(efectos.lineas.last(), QStringLiteral("próximo solicitar confirmaciones(segundos): NO"));
+    // Con un móvil recién guardado se sigue preguntando también en la bandeja.
+    logica->Movil_Guardado();
+    EXPECT_TRUE(logica->Hay_Permisos_Que_Solicitar());
+    logica->FormHide(true);
+    EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, 100);
+}
+
+} // namespace
