@@ -3,6 +3,7 @@
 // orvalis-instalar, servidores de prueba en una dirección de bucle local propia, y el
 // programa arrancado como proceso con su carpeta de ejecución privada (el canal entre copias).
 // Las pruebas que lo usan corren en serie: el cerrojo de una sola copia es de la máquina.
+// Sirve también a los bancos de medida: nada aquí depende de GoogleTest.
 
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
@@ -19,8 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <functional>
 
 // Una cola de CUPS hacia la impresora de tickets de juguete (orvalis-impresora) en
@@ -98,21 +98,22 @@ public:
     QString Programa() const { return Instalacion() + QStringLiteral("/orvalis"); }
 
     // Instalación nueva, con los dos servidores en la dirección de la prueba.
-    void Instalar()
+    bool Instalar()
     {
         QProcess instalar;
         instalar.setProcessChannelMode(QProcess::ForwardedChannels);
         instalar.start(QStringLiteral(ORVALIS_INSTALAR),
                        {Instalacion(), QStringLiteral("--programa"), QStringLiteral(ORVALIS_PROGRAMA),
                         QStringLiteral("--servidores"), direccion});
-        ASSERT_TRUE(instalar.waitForFinished(60000));
-        ASSERT_EQ(instalar.exitCode(), 0);
+        return instalar.waitForFinished(60000) && instalar.exitStatus() == QProcess::NormalExit &&
+               instalar.exitCode() == 0;
     }
 
     // Abre la base de la instalación en este proceso, deja que `cambios` escriba y la cierra
     // del todo (el motor embebido no comparte el fichero con el programa).
-    void Preparar_Base(const std::function<void(TF_Consultas_BD &)> &cambios)
+    bool Preparar_Base(const std::function<bool(TF_Consultas_BD &)> &cambios)
     {
+        bool correcto = false;
         tipo_ajustes_instalacion ajustes;
         ajustes.carpeta_instalacion = Instalacion();
         ajustes.base_datos = Instalacion() + QStringLiteral("/ORVALIS.FDB");
@@ -120,24 +121,26 @@ public:
             TF_Configuracion configuracion;
             TF_Consultas_BD bd(QStringLiteral("preparacion"));
             QString error;
-            ASSERT_TRUE(bd.FormCreate(ajustes, configuracion, error)) << error.toStdString();
-            cambios(bd);
+            correcto = bd.FormCreate(ajustes, configuracion, error) && cambios(bd);
+            if (!error.isEmpty())
+                std::fprintf(stderr, "%s\n", qPrintable(error));
         }
         Cerrar_Motor_Base_Datos();
+        return correcto;
     }
 
-    static void Escribir_Configuracion(TF_Consultas_BD &bd, const QString &concepto, const QString &valor)
+    static bool Escribir_Configuracion(TF_Consultas_BD &bd, const QString &concepto, const QString &valor)
     {
         tipo_configuraciones entrada = bd.Consulta_T_Configuraciones(concepto);
         entrada.concepto = concepto;
         entrada.valor = valor;
-        ASSERT_TRUE(bd.Insertar_T_Configuraciones(entrada, true));
+        return bd.Insertar_T_Configuraciones(entrada, true);
     }
 
     // Un PC registrado con todos los datos del cliente: arranca en la consola.
-    void Registrar_con_Datos()
+    bool Registrar_con_Datos()
     {
-        Preparar_Base([](TF_Consultas_BD &bd) {
+        return Preparar_Base([](TF_Consultas_BD &bd) {
             const std::pair<const char *, const char *> entradas[] = {
                 {_CONCEPTO_CONFIGURACION__PAIS, "España"},
                 {_CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL, "Lugo"},
@@ -152,15 +155,18 @@ public:
                 {_CONCEPTO_CONFIGURACION__EMAIL, "central@example.com"},
             };
             for (const auto &[concepto, valor] : entradas)
-                Escribir_Configuracion(bd, QString::fromUtf8(concepto), QString::fromUtf8(valor));
+                if (!Escribir_Configuracion(bd, QString::fromUtf8(concepto), QString::fromUtf8(valor)))
+                    return false;
+            return true;
         });
     }
 
     // Los servidores de prueba con `escenario` (JSON); espera a que escuchen.
-    void Arrancar_Servidores(const QByteArray &escenario)
+    bool Arrancar_Servidores(const QByteArray &escenario)
     {
         QFile fichero(carpeta.filePath(QStringLiteral("escenario.json")));
-        ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
+        if (!fichero.open(QIODevice::WriteOnly))
+            return false;
         fichero.write(escenario);
         fichero.close();
         servidores.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -168,17 +174,15 @@ public:
                          {QStringLiteral("--direccion"), direccion, QStringLiteral("--escenario"),
                           fichero.fileName(), QStringLiteral("--registro"),
                           carpeta.filePath(QStringLiteral("servidores.jsonl"))});
-        ASSERT_TRUE(servidores.waitForStarted(5000));
-        QElapsedTimer reloj;
-        reloj.start();
-        while (reloj.elapsed() < 10000) {
-            QTcpSocket prueba;
-            prueba.connectToHost(direccion, 33200);
-            if (prueba.waitForConnected(200))
-                return;
-            QThread::msleep(50);
-        }
-        FAIL() << "los servidores de prueba no escuchan";
+        if (!servidores.waitForStarted(5000))
+            return false;
+        return Esperar(
+            [this] {
+                QTcpSocket prueba;
+                prueba.connectToHost(direccion, 33200);
+                return prueba.waitForConnected(200);
+            },
+            10000);
     }
 
     // Mensajes que han recibido los servidores con el código `codigo` (líneas del registro JSON).
@@ -206,12 +210,12 @@ public:
     }
 
     // Arranca el programa instalado; su salida va a la de la prueba.
-    void Arrancar(const QStringList &argumentos = {})
+    bool Arrancar(const QStringList &argumentos = {})
     {
         programa.setProcessEnvironment(Entorno());
         programa.setProcessChannelMode(QProcess::ForwardedChannels);
         programa.start(Programa(), argumentos);
-        ASSERT_TRUE(programa.waitForStarted(5000));
+        return programa.waitForStarted(5000);
     }
 
     // Ejecuta otra copia hasta que termine; su código de salida y su salida de errores.
@@ -231,15 +235,8 @@ public:
     // Espera a que la copia en marcha atienda peticiones (ha publicado su canal).
     bool Esperar_Canal(int espera = 30000) const
     {
-        QElapsedTimer reloj;
-        reloj.start();
         const QString canal = carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"));
-        while (reloj.elapsed() < espera) {
-            if (QFile::exists(canal))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return Esperar([&canal] { return QFile::exists(canal); }, espera);
     }
 
     // Pulsa teclas con xdotool en el servidor X de la prueba ("shift+ctrl+F12").

@@ -5,6 +5,8 @@
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QSet>
@@ -36,9 +38,9 @@ class Alerta_Programa : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(prueba.Instalar());
-        ASSERT_NO_FATAL_FAILURE(prueba.Registrar_con_Datos());
-        ASSERT_NO_FATAL_FAILURE(prueba.Preparar_Base([this](TF_Consultas_BD &bd) {
+        ASSERT_TRUE(prueba.Instalar());
+        ASSERT_TRUE(prueba.Registrar_con_Datos());
+        ASSERT_TRUE(prueba.Preparar_Base([this](TF_Consultas_BD &bd) {
             for (qsizetype i = 0; i < _NUMEROS.size(); ++i) {
                 tipo_al_moviles_a_llamar movil;
                 movil.id_movil_a_llamar = 0;
@@ -46,18 +48,20 @@ protected:
                 movil.movil = _NUMEROS[i];
                 movil.acepta_alertas = 1;
                 movil.activado = 1;
-                ASSERT_TRUE(bd.Insertar_T_AL_Moviles_a_Llamar(movil, true));
+                if (!bd.Insertar_T_AL_Moviles_a_Llamar(movil, true))
+                    return false;
             }
-            if (impresora.Disponible())
-                tipo_programa_prueba::Escribir_Configuracion(
-                    bd, QString::fromLatin1(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS), impresora.cola);
+            return !impresora.Disponible() ||
+                   tipo_programa_prueba::Escribir_Configuracion(
+                       bd, QString::fromLatin1(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS),
+                       impresora.cola);
         }));
-        ASSERT_NO_FATAL_FAILURE(prueba.Arrancar_Servidores(_ESCENARIO));
+        ASSERT_TRUE(prueba.Arrancar_Servidores(_ESCENARIO));
     }
 
     void Arrancar_y_Esperar()
     {
-        ASSERT_NO_FATAL_FAILURE(prueba.Arrancar());
+        ASSERT_TRUE(prueba.Arrancar());
         ASSERT_TRUE(prueba.Esperar_Canal());
     }
 
@@ -97,7 +101,7 @@ protected:
                 while (consulta.consulta.next())
                     alertas.insert(consulta.consulta.value(0).toInt(), consulta.consulta.value(1).toInt());
             consulta.consulta.finish();
-            bd.Conexion().Commit();
+            return bd.Conexion().Commit();
         });
         return alertas;
     }

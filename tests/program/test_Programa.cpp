@@ -3,6 +3,8 @@
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 
 #include <csignal>
@@ -13,7 +15,7 @@ const QString _DIRECCION = QStringLiteral("127.0.0.160");
 
 class Programa : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prueba.Instalar()); }
+    void SetUp() override { ASSERT_TRUE(prueba.Instalar()); }
 
     // Espera el fin del programa; el tiempo que tardó, o -1 si no terminó en `espera` ms.
     qint64 Esperar_Fin(int espera)
@@ -32,7 +34,7 @@ TEST_F(Programa, LasSenalesDeFinDeSesionCierranElPrograma)
 {
     for (const int senal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(senal));
-        ASSERT_NO_FATAL_FAILURE(prueba.Arrancar());
+        ASSERT_TRUE(prueba.Arrancar());
         ASSERT_TRUE(prueba.Esperar_Canal());
         ::kill(pid_t(prueba.programa.processId()), senal);
         const qint64 tardo = Esperar_Fin(5000);
@@ -48,7 +50,7 @@ TEST_F(Programa, LasSenalesDeFinDeSesionCierranElPrograma)
 
 TEST_F(Programa, UnaSegundaCopiaPideVolverYTermina)
 {
-    ASSERT_NO_FATAL_FAILURE(prueba.Arrancar());
+    ASSERT_TRUE(prueba.Arrancar());
     ASSERT_TRUE(prueba.Esperar_Canal());
     const auto [codigo, errores] = prueba.Ejecutar_Otra();
     EXPECT_EQ(codigo, 0) << errores.toStdString();
