@@ -8,15 +8,8 @@
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
 
-bool Sesion_Wayland()
-{
-    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) ==
-               0 ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 Logica_Recoger_Datos_de_Cliente::Logica_Recoger_Datos_de_Cliente(TF_Consultas_BD &x_bd,
-                                                                 tipo_teclas_globales x_teclas,
+                                                                 tipo_acceso_teclas_globales x_teclas,
                                                                  tipo_fuente_impresoras x_impresoras)
     : bd(x_bd), teclas(std::move(x_teclas)), impresoras(std::move(x_impresoras))
 {

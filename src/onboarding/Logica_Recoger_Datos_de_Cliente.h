@@ -12,17 +12,8 @@
 #include <functional>
 #include <optional>
 
-// Texto de la sección de la tecla en una sesión Wayland, donde el programa no puede
-// capturar teclas globales.
-inline constexpr char _TEXTO_TECLA_WAYLAND[] =
-    "En este escritorio (Wayland) la tecla de alerta se asigna en la configuración de teclado del "
-    "escritorio: cree un atajo con la orden «orvalis --alerta».";
-
-// Si la sesión gráfica es Wayland.
-bool Sesion_Wayland();
-
 // Las teclas globales: registrar un atajo (texto) con un número y quitarlo.
-struct tipo_teclas_globales {
+struct tipo_acceso_teclas_globales {
     std::function<bool(const QString &texto, int numero)> interceptar;
     std::function<void(int numero)> desinterceptar;
 };
@@ -52,7 +43,7 @@ public:
     using tipo_fuente_impresoras = std::function<QStringList()>;
 
     // Sin teclas, las del sistema; sin fuente, las impresoras de CUPS.
-    explicit Logica_Recoger_Datos_de_Cliente(TF_Consultas_BD &bd, tipo_teclas_globales teclas = {},
+    explicit Logica_Recoger_Datos_de_Cliente(TF_Consultas_BD &bd, tipo_acceso_teclas_globales teclas = {},
                                              tipo_fuente_impresoras impresoras = {});
 
     // "NO tengo impresora POS" y las impresoras instaladas, y la posición de la guardada
@@ -79,6 +70,6 @@ public:
 
 private:
     TF_Consultas_BD &bd;
-    tipo_teclas_globales teclas;
+    tipo_acceso_teclas_globales teclas;
     tipo_fuente_impresoras impresoras;
 };

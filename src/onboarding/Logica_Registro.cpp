@@ -68,8 +68,9 @@ QString Logica_Registro::Derivar_Numero()
                 if (c >= u'0' && c <= u'9')
                     numero += c;
         } else {
-            numero =
-                QString::number(aleatorio(1000000, 9999999)) + QString::number(aleatorio(1000000, 9999999));
+            const std::int32_t primero = aleatorio(1000000, 9999999);
+            const std::int32_t segundo = aleatorio(1000000, 9999999);
+            numero = QString::number(primero) + QString::number(segundo);
         }
     }
     return numero;

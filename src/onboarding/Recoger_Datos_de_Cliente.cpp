@@ -5,6 +5,7 @@
 #include "Logica_Entrada.h"
 
 #include "Gestion_de_Imagenes.h"
+#include "Gestion_de_Teclado.h"
 #include "Gestion_de_Textos.h"
 
 #include <QFocusEvent>
@@ -38,7 +39,7 @@ void Elegir(QComboBox *lista, const QString &texto)
 } // namespace
 
 TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
-    TF_Consultas_BD &bd, tipo_teclas_globales teclas,
+    TF_Consultas_BD &bd, tipo_acceso_teclas_globales teclas,
     Logica_Recoger_Datos_de_Cliente::tipo_fuente_impresoras impresoras, QWidget *padre)
     : QWidget(padre), T_Consultar_Servidor(new QTimer(this)), T_Probar(new QTimer(this)),
       ui(std::make_unique<Ui::TF_Recoger_Datos_de_Cliente>()),
@@ -55,7 +56,7 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
           static_cast<QWidget *>(ui->L_Contraseñas_Distintas), static_cast<QWidget *>(ui->L_Prueba_Bien),
           static_cast<QWidget *>(ui->L_Prueba_Mal1), static_cast<QWidget *>(ui->L_Prueba_Mal2)})
         panel_oculto->hide();
-    ui->L_Wayland->setText(QString::fromUtf8(_TEXTO_TECLA_WAYLAND));
+    ui->L_Wayland->setText(QString::fromUtf8(_TEXTO_TECLA_EN_WAYLAND));
     ui->L_Wayland->setVisible(Sesion_Wayland());
     for (TBoton_Color *boton : {ui->B_Salir, ui->B_Empezar_Configuracion, ui->B_Reintentar_Consulta_Servidor,
                                 ui->B_Probar, ui->B_Salir_Tecla_de_Activacion})

@@ -34,7 +34,7 @@ class TF_Recoger_Datos_de_Cliente : public QWidget {
     Q_OBJECT
 public:
     explicit TF_Recoger_Datos_de_Cliente(
-        TF_Consultas_BD &bd, tipo_teclas_globales teclas = {},
+        TF_Consultas_BD &bd, tipo_acceso_teclas_globales teclas = {},
         Logica_Recoger_Datos_de_Cliente::tipo_fuente_impresoras impresoras = {}, QWidget *padre = nullptr);
     ~TF_Recoger_Datos_de_Cliente() override;
 
