@@ -209,11 +209,12 @@ public:
         return entorno;
     }
 
-    // Arranca el programa instalado; su salida va a la de la prueba.
-    bool Arrancar(const QStringList &argumentos = {})
+    // Arranca el programa instalado; su salida va a la de la prueba salvo que se pida leerla.
+    bool Arrancar(const QStringList &argumentos = {},
+                  QProcess::ProcessChannelMode canales = QProcess::ForwardedChannels)
     {
         programa.setProcessEnvironment(Entorno());
-        programa.setProcessChannelMode(QProcess::ForwardedChannels);
+        programa.setProcessChannelMode(canales);
         programa.start(Programa(), argumentos);
         return programa.waitForStarted(5000);
     }
