@@ -1,0 +1,7 @@
+# Histórico de alertas, lista de móviles y alerta de prueba. Direcciones de bucle local propias:
+# 127.0.0.130-139.
+orvalis_prueba(prueba_historico_logica
+  FUENTES test_Logica_Historico_de_Alertas.cpp test_Logica_Moviles_a_Llamar.cpp test_Logica_Alerta_Prueba.cpp
+  BIBLIOTECAS orvalis_historico_logica orvalis_instalacion orvalis_servidores_prueba)
+target_include_directories(prueba_historico_logica PRIVATE ${CMAKE_SOURCE_DIR}/tests/store
+                                                           ${CMAKE_SOURCE_DIR}/tests/workers)
