@@ -62,7 +62,7 @@ struct tipo_usuario {
         configuracion = xdg ? raiz.filePath(QStringLiteral("xdg/config")) : casa + QStringLiteral("/.config");
         entorno.insert(QStringLiteral("HOME"), casa);
         for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                     "XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS"})
+                                     "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"})
             entorno.remove(QString::fromLatin1(variable));
         if (xdg) {
             entorno.insert(QStringLiteral("XDG_DATA_HOME"), datos);
@@ -186,6 +186,10 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
     const tipo_resultado desinstalada = usuario.Instalar({QStringLiteral("--desinstalar")});
     ASSERT_EQ(desinstalada.codigo, 0) << desinstalada.salida.toStdString();
     EXPECT_TRUE(desinstalada.salida.contains(QStringLiteral("Se conservan los datos")));
+    EXPECT_TRUE(desinstalada.salida.contains(QStringLiteral("orvalis-instalar --desinstalar ") +
+                                             Entre_Comillas_Shell(carpeta) +
+                                             QStringLiteral(" --borrar-datos")))
+        << desinstalada.salida.toStdString();
     EXPECT_TRUE(desinstalada.salida.contains(carpeta + QStringLiteral("/ORVALIS.FDB")));
     const QMap<QString, QString> sin_programa = usuario.Listado();
     QMap<QString, QString> con_datos = antes;
@@ -256,9 +260,15 @@ protected:
     void SetUp() override
     {
         carpeta = usuario.raiz.filePath(QStringLiteral("mi 'tienda' $HOME"));
-        ASSERT_EQ(
-            usuario.Instalar({carpeta, QStringLiteral("--programa"), usuario.Programa_de_Prueba()}).codigo,
-            0);
+        // En una sesión Wayland la instalación dice cómo poner el atajo.
+        QProcessEnvironment wayland = usuario.entorno;
+        wayland.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        const tipo_resultado instalada =
+            usuario.Instalar({carpeta, QStringLiteral("--programa"), usuario.Programa_de_Prueba()}, &wayland);
+        ASSERT_EQ(instalada.codigo, 0) << instalada.salida.toStdString();
+        EXPECT_TRUE(instalada.salida.contains(QStringLiteral("orvalis-instalar --atajo-gnome ") +
+                                              Entre_Comillas_Shell(carpeta)))
+            << instalada.salida.toStdString();
         // Un atajo personalizado de otro programa, que nunca debe cambiar.
         usuario.Gsettings(
             {QStringLiteral("set"), Ajeno(), QStringLiteral("name"), QStringLiteral("'Captura'")});

@@ -189,11 +189,16 @@ QString Acelerador_GNOME(const QString &atajo)
     return acelerador + QString::fromLatin1(nombre);
 }
 
+QString Entre_Comillas_Shell(const QString &texto)
+{
+    QString entre_comillas = texto;
+    entre_comillas.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + entre_comillas + QLatin1Char('\'');
+}
+
 QString Orden_Alerta(const QString &programa)
 {
-    QString entre_comillas = programa;
-    entre_comillas.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + entre_comillas + QLatin1String("' --alerta");
+    return Entre_Comillas_Shell(programa) + QLatin1String(" --alerta");
 }
 
 QString Literal_GVariant(const QString &texto)

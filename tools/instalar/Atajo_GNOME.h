@@ -20,6 +20,9 @@ inline constexpr char _NOMBRE_ATAJO_GNOME[] = "Orvalis PC: alerta";
 // GNOME ("<Shift><Control>F12"). Vacío si no nombra ninguna tecla o solo un modificador.
 QString Acelerador_GNOME(const QString &atajo);
 
+// `texto` entre comillas simples de shell ('\'' por cada comilla).
+QString Entre_Comillas_Shell(const QString &texto);
+
 // La orden del atajo: el programa entre comillas de shell, seguido de --alerta.
 QString Orden_Alerta(const QString &programa);
 

@@ -206,9 +206,8 @@ bool Desinstalar_Orvalis(const QString &carpeta_dada, bool borrar_datos, QString
         }
     } else if (!datos.isEmpty()) {
         informe << QStringLiteral("Se conservan los datos: %1").arg(datos.join(QLatin1String(", ")));
-        informe << QStringLiteral(
-                       "Para borrarlos también: orvalis-instalar --desinstalar \"%1\" --borrar-datos")
-                       .arg(carpeta);
+        informe << QStringLiteral("Para borrarlos también: orvalis-instalar --desinstalar %1 --borrar-datos")
+                       .arg(Entre_Comillas_Shell(carpeta));
     }
     if (!quitar.fallos.isEmpty()) {
         error = QStringLiteral("No se pudo quitar: %1").arg(quitar.fallos.join(QLatin1String(", ")));

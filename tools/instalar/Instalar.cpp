@@ -122,6 +122,13 @@ int main(int argc, char **argv)
             instalacion.programa = Programa_por_Defecto();
         correcto = Instalar_Orvalis(instalacion, informe, error) &&
                    (!con_escritorio || Integrar_en_Escritorio(carpeta, informe, error));
+        if (correcto && qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+            informe << QStringLiteral(
+                           "Sesión Wayland: la tecla de alerta necesita un atajo del escritorio que "
+                           "ejecute %1; en GNOME lo pone: orvalis-instalar --atajo-gnome%2")
+                           .arg(Orden_Alerta(QDir(carpeta).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA))),
+                                posicionales.isEmpty() ? QString()
+                                                       : QLatin1Char(' ') + Entre_Comillas_Shell(carpeta));
     }
     Cerrar_Motor_Base_Datos();
     for (const QString &linea : informe)
