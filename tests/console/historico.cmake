@@ -5,3 +5,9 @@ orvalis_prueba(prueba_historico_logica
   BIBLIOTECAS orvalis_historico_logica orvalis_instalacion orvalis_servidores_prueba)
 target_include_directories(prueba_historico_logica PRIVATE ${CMAKE_SOURCE_DIR}/tests/store
                                                            ${CMAKE_SOURCE_DIR}/tests/workers)
+
+find_package(Qt6 REQUIRED COMPONENTS Test)
+orvalis_prueba(prueba_historico_ventana GUI
+  FUENTES test_Historico_de_Alertas.cpp
+  BIBLIOTECAS orvalis_historico orvalis_instalacion Qt6::Test)
+target_include_directories(prueba_historico_ventana PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
