@@ -1,27 +1,47 @@
 #include "Ventanas_Programa.h"
 
 #include "Ajustes_Instalacion.h"
+#include "Anuncios.h"
 #include "Consultas_BD.h"
+#include "Entrada.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Ficheros.h"
+#include "Informacion.h"
 #include "Logica_Primero_MainForm.h"
+#include "Main_Actualizaciones_Alerta.h"
 #include "NXA_Servidores_de_Alerta.h"
 #include "Primero_MainForm.h"
+#include "Recoger_Datos_de_Cliente.h"
+#include "Registro.h"
 #include "Registro_Diagnostico.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 tipo_ventanas_programa::tipo_ventanas_programa() = default;
 
 tipo_ventanas_programa::~tipo_ventanas_programa()
 {
+    // En el orden inverso al de creación; cada puntero global se borra con su ventana.
+    F_Registro = nullptr;
+    registro.reset();
+    F_Anuncios = nullptr;
+    anuncios.reset();
+    F_Main_Actualizaciones_Alerta = nullptr;
+    actualizaciones.reset();
+    F_Entrada = nullptr;
+    entrada.reset();
+    F_Informacion = nullptr;
+    informacion.reset();
+    F_Recoger_Datos_de_Cliente = nullptr;
+    recoger_datos.reset();
     F_Consultas_BD = nullptr;
-    F_Configuracion = nullptr;
-    F_Primero_MainForm = nullptr;
     consultas.reset();
+    F_Configuracion = nullptr;
     configuracion.reset();
+    F_Primero_MainForm = nullptr;
     primero.reset();
 }
 
@@ -42,19 +62,75 @@ bool tipo_ventanas_programa::Crear(QString &error)
         return false;
     Rellenar_Direcciones_Servidores();
 
+    recoger_datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(*consultas);
+    F_Recoger_Datos_de_Cliente = recoger_datos.get();
+    informacion = std::make_unique<TF_Informacion>();
+    F_Informacion = informacion.get();
+    entrada = std::make_unique<TF_Entrada>();
+    F_Entrada = entrada.get();
+    actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
+    F_Main_Actualizaciones_Alerta = actualizaciones.get();
+    anuncios = std::make_unique<TF_Anuncios>(*consultas);
+    F_Anuncios = anuncios.get();
+    registro = std::make_unique<TF_Registro>(*consultas);
+    F_Registro = registro.get();
+
     Conectar();
     return true;
 }
 
-void tipo_ventanas_programa::Conectar() {}
+void tipo_ventanas_programa::Mostrar(QWidget *ventana)
+{
+    ventana->show();
+    ventana->raise();
+    ventana->activateWindow();
+}
+
+void tipo_ventanas_programa::Conectar()
+{
+    primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
+
+    registro->Solicitud_Listado = [this](std::int16_t datos) { actualizaciones->Solicitud_Listado(datos); };
+    registro->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
+    registro->Salir_Programa = [this] { Cerrar(); };
+
+    recoger_datos->Solicitud_Listado = [this](std::int16_t datos) {
+        actualizaciones->Solicitud_Listado(datos);
+    };
+    recoger_datos->Lanzar_Actualizacion = [this] { actualizaciones->Lanzar_Actualizacion(); };
+
+    entrada->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
+
+    actualizaciones->Fin_Solicitud_Paises = [this](bool ha_conectado) {
+        registro->Fin_Solicitud_Paises(ha_conectado);
+    };
+    actualizaciones->Fin_Solicitud_Sectores = [this](bool ha_conectado) {
+        recoger_datos->Fin_Solicitud_Sectores(ha_conectado);
+    };
+}
 
 void tipo_ventanas_programa::Mostrar_Primera_Ventana()
 {
-    const tipo_primera_ventana primera =
-        Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas, false);
-    qCInfo(log_consola, "primera ventana: %d", int(primera));
     for (QWidget *ventana : QApplication::topLevelWidgets())
         ventana->setWindowTitle(vg_configuracion_alerta_pc.nombre_de_todos_los_caption_de_los_formularios);
+    QWidget *primera = nullptr;
+    switch (Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas,
+                            TF_Entrada::Tenemos_Todos_los_Datos())) {
+    case tipo_primera_ventana::Registro:
+        primera = registro.get();
+        break;
+    case tipo_primera_ventana::Entrada:
+        primera = entrada.get();
+        break;
+    case tipo_primera_ventana::Main:
+    case tipo_primera_ventana::Recoger_Datos_de_Cliente:
+        primera = recoger_datos.get();
+        break;
+    }
+    Mostrar(primera);
+    QTimer::singleShot(0, primera, [primera] {
+        qCInfo(log_consola, "Primera ventana mostrada: %s", qPrintable(primera->objectName()));
+    });
 }
 
 void tipo_ventanas_programa::Cerrar()

@@ -1,14 +1,22 @@
 #pragma once
 // Las ventanas del programa: se crean en su orden fijo (cada una puede usar las creadas antes
-// que ella), se conectan entre sí y se destruyen en el orden inverso.
+// que ella), se conectan entre sí y se destruyen en el orden inverso. Ninguna ventana conoce
+// a otra: lo que una pide de otra pasa por sus ganchos, que se conectan aquí.
 
 #include <QString>
 
 #include <memory>
 
+class QWidget;
+class TF_Anuncios;
 class TF_Configuracion;
 class TF_Consultas_BD;
+class TF_Entrada;
+class TF_Informacion;
+class TF_Main_Actualizaciones_Alerta;
 class TF_Primero_MainForm;
+class TF_Recoger_Datos_de_Cliente;
+class TF_Registro;
 
 class tipo_ventanas_programa {
 public:
@@ -27,8 +35,15 @@ public:
 
 private:
     void Conectar();
+    static void Mostrar(QWidget *ventana);
 
     std::unique_ptr<TF_Primero_MainForm> primero;
     std::unique_ptr<TF_Configuracion> configuracion;
     std::unique_ptr<TF_Consultas_BD> consultas;
+    std::unique_ptr<TF_Recoger_Datos_de_Cliente> recoger_datos;
+    std::unique_ptr<TF_Informacion> informacion;
+    std::unique_ptr<TF_Entrada> entrada;
+    std::unique_ptr<TF_Main_Actualizaciones_Alerta> actualizaciones;
+    std::unique_ptr<TF_Anuncios> anuncios;
+    std::unique_ptr<TF_Registro> registro;
 };
