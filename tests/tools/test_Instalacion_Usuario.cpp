@@ -172,12 +172,14 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
 
     const QString menu = usuario.datos + QStringLiteral("/applications/Orvalis.desktop");
     const QString inicio = usuario.configuracion + QStringLiteral("/autostart/Orvalis.desktop");
-    const tipo_resultado validacion = usuario.Ejecutar(QStringLiteral("desktop-file-validate"), {menu});
-    EXPECT_EQ(validacion.codigo, 0) << validacion.salida.toStdString();
-    EXPECT_TRUE(validacion.salida.isEmpty()) << validacion.salida.toStdString();
     const QByteArray exec = "Exec=\"" + QFile::encodeName(programa) + "\"\n";
-    for (const QString &entrada : {menu, inicio})
+    for (const QString &entrada : {menu, inicio}) {
+        const tipo_resultado validacion =
+            usuario.Ejecutar(QStringLiteral("desktop-file-validate"), {entrada});
+        EXPECT_EQ(validacion.codigo, 0) << validacion.salida.toStdString();
+        EXPECT_TRUE(validacion.salida.isEmpty()) << validacion.salida.toStdString();
         EXPECT_TRUE(Leer(entrada).contains(exec)) << entrada.toStdString() << Leer(entrada).toStdString();
+    }
     EXPECT_TRUE(Leer(menu).contains("\nIcon=orvalis\n"));
     EXPECT_EQ(Leer(usuario.datos + QStringLiteral("/icons/hicolor/scalable/apps/orvalis.svg")),
               Leer(QStringLiteral(ORVALIS_RAIZ "/tools/instalar/orvalis.svg")));
