@@ -5,3 +5,10 @@ orvalis_prueba(prueba_logica_main
   BIBLIOTECAS orvalis_consola_logica orvalis_servidores_prueba orvalis_instalacion
   TIEMPO 600)
 target_include_directories(prueba_logica_main PRIVATE ${CMAKE_SOURCE_DIR}/tests/store ${CMAKE_SOURCE_DIR}/tests/workers)
+
+find_package(Qt6 REQUIRED COMPONENTS Test)
+orvalis_prueba(prueba_ventana_main
+  FUENTES test_Main.cpp
+  BIBLIOTECAS orvalis_consola orvalis_servidores_prueba orvalis_instalacion Qt6::Test
+  GUI)
+target_include_directories(prueba_ventana_main PRIVATE ${CMAKE_SOURCE_DIR}/tests/store ${CMAKE_SOURCE_DIR}/tests/workers)

@@ -1,0 +1,472 @@
+#include "main.h"
+
+#include "Panel_Botones_SG.h"
+#include "ui_main.h"
+
+#include "Consultas_BD.h"
+#include "Convertir_Stream_a_Texto_Alertas.h"
+#include "Gestion_de_Aplicacion.h"
+#include "Gestion_de_Imagenes.h"
+#include "Gestion_de_Impresoras.h"
+#include "Gestion_de_Teclado.h"
+#include "NXA_Alerta_PC.h"
+#include "Registro_Diagnostico.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <thread>
+
+TF_Main *F_Main = nullptr;
+
+namespace {
+
+constexpr char _TEXTO_BANDEJA[] = "Tarvesa Alertas";
+
+// El icono del programa: el círculo rojo de la alerta con una campana blanca.
+QIcon Icono_Programa()
+{
+    QIcon icono;
+    for (const int lado : {16, 32, 64}) {
+        QPixmap dibujo(lado, lado);
+        dibujo.fill(Qt::transparent);
+        QPainter pintor(&dibujo);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor(205, 20, 30));
+        pintor.drawEllipse(QRectF(0.5, 0.5, lado - 1.0, lado - 1.0));
+        pintor.setBrush(Qt::white);
+        const double u = lado / 16.0;
+        QPainterPath campana;
+        campana.moveTo(4 * u, 11 * u);
+        campana.cubicTo(5 * u, 10 * u, 5 * u, 9 * u, 5 * u, 7 * u);
+        campana.cubicTo(5 * u, 4.5 * u, 6.5 * u, 3.5 * u, 8 * u, 3.5 * u);
+        campana.cubicTo(9.5 * u, 3.5 * u, 11 * u, 4.5 * u, 11 * u, 7 * u);
+        campana.cubicTo(11 * u, 9 * u, 11 * u, 10 * u, 12 * u, 11 * u);
+        campana.closeSubpath();
+        pintor.drawPath(campana);
+        pintor.drawEllipse(QPointF(8 * u, 12.3 * u), 1.3 * u, 1.3 * u);
+        pintor.end();
+        icono.addPixmap(dibujo);
+    }
+    return icono;
+}
+
+// Las columnas de la lista de móviles.
+void Preparar_Lista_Moviles(TStringGridAvanzado &rejilla)
+{
+    rejilla.Set_ColCount(6);
+    rejilla.Set_RowCount(2);
+    rejilla.Set_FixedRows(1);
+    rejilla.Set_FixedCols(0);
+    rejilla.Set_DefaultRowHeight(20);
+    const QStringList titulos{QStringLiteral("Id_movil_a_llamar"), QStringLiteral("Propietario"),
+                              QStringLiteral("Celular"),           QStringLiteral("¿Acepta alertas?"),
+                              QStringLiteral("Enviamos alerta"),   QStringLiteral("Acepta_alertas")};
+    rejilla.Set_Fila(0, titulos);
+    const int anchos[] = {-1, 262, 150, 140, 122, -1};
+    for (int columna = 0; columna < 6; ++columna)
+        rejilla.Set_ColWidths(columna, anchos[columna]);
+    rejilla.Set_FixedColorTitulo(Color_RGB(0, 52, 101));
+    rejilla.Set_SelectedColor(Color_RGB(217, 255, 255));
+}
+
+} // namespace
+
+// El registro visible de la ventana: M_Log. Cada línea va también al registro de diagnóstico.
+class TF_Main::tipo_memo_main : public tipo_memo_info {
+public:
+    explicit tipo_memo_main(QPlainTextEdit *vista) : vista(vista) { Fijar_Visible(false); }
+    void Añadir_Linea(const QString &linea) override
+    {
+        qCInfo(log_consola, "%s", qUtf8Printable(linea));
+        vista->appendPlainText(linea);
+    }
+
+private:
+    QPlainTextEdit *const vista;
+};
+
+// La lámpara de conexión: S_Conectado.
+class TF_Main::tipo_led_main : public tipo_shape_led {
+public:
+    explicit tipo_led_main(QLabel *lampara) : lampara(lampara) {}
+    void Colorear(tipo_color_led color) override
+    {
+        lampara->setStyleSheet(
+            QStringLiteral("background-color: %1; border-radius: 8px;")
+                .arg(color == tipo_color_led::Verde_Lima ? QStringLiteral("lime") : QStringLiteral("red")));
+    }
+
+private:
+    QLabel *const lampara;
+};
+
+TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *padre)
+    : QWidget(padre, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TF_Main>()),
+      dependencias(std::move(dependencias_)), formatos_sistema(QLocale::system())
+{
+    if (!dependencias.hay_bandeja)
+        dependencias.hay_bandeja = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!dependencias.abrir_cajon)
+        dependencias.abrir_cajon = [](const QString &impresora) { ::Abrir_Cajon(impresora); };
+    if (!dependencias.ejecutar)
+        dependencias.ejecutar = [](const QString &carpeta, const QString &programa) {
+            return Ejecutar_Aplicacion(carpeta, programa, QString(), true);
+        };
+
+    ui->setupUi(this);
+    // 1. El tamaño del panel principal, centrada en la pantalla.
+    setFixedSize(ui->P_General->size());
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    setWindowIcon(Icono_Programa());
+
+    memo = std::make_unique<tipo_memo_main>(ui->M_Log);
+    led = std::make_unique<tipo_led_main>(ui->S_Conectado);
+    tray_icon = new QSystemTrayIcon(Icono_Programa(), this);
+    tray_icon->setObjectName(QStringLiteral("TrayIcon"));
+    tray_icon->setToolTip(QString::fromUtf8(_TEXTO_BANDEJA));
+    connect(tray_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason razon) {
+        if (razon == QSystemTrayIcon::Trigger || razon == QSystemTrayIcon::DoubleClick)
+            TrayIconClick();
+    });
+
+    const std::pair<const char *, void (TF_Main::*)()> manejadores[] = {
+        {"T_Fin_Hilo_Alerta", &TF_Main::T_Fin_Hilo_AlertaTimer},
+        {"T_Permitir_Nueva_Alerta", &TF_Main::T_Permitir_Nueva_AlertaTimer},
+        {"T_Envio_Alertas_Antiguas", &TF_Main::T_Envio_Alertas_AntiguasTimer},
+        {"T_Fin_Hilo_Envio_Alertas_Antiguas", &TF_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer},
+        {"T_Solicitar_Estado_Alertas_Entregadas", &TF_Main::T_Solicitar_Estado_Alertas_EntregadasTimer},
+        {"T_Fin_Hilo_Estado_de_Alertas_Entregadas", &TF_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer},
+        {"T_Solicitar_Confirmaciones", &TF_Main::T_Solicitar_ConfirmacionesTimer},
+        {"T_Fin_Hilo_Confirmaciones", &TF_Main::T_Fin_Hilo_ConfirmacionesTimer},
+    };
+    for (std::size_t i = 0; i < temporizadores.size(); ++i) {
+        temporizadores[i] = new QTimer(this);
+        temporizadores[i]->setObjectName(QString::fromLatin1(manejadores[i].first));
+        connect(temporizadores[i], &QTimer::timeout, this, manejadores[i].second);
+    }
+
+    connect(ui->B_Minimizar, &QPushButton::clicked, this, &TF_Main::B_MinimizarClick);
+    connect(ui->B_Continuar_Configuracion, &QPushButton::clicked, this,
+            &TF_Main::B_Continuar_ConfiguracionClick);
+    connect(ui->B_Historico, &QPushButton::clicked, this, &TF_Main::B_HistoricoClick);
+    connect(ui->B_Configuracion, &QPushButton::clicked, this, &TF_Main::B_ConfiguracionClick);
+    connect(ui->Image1, &QToolButton::clicked, this, &TF_Main::Image1Click);
+    connect(ui->B_Salir, &QPushButton::clicked, this, &QWidget::close);
+    auto *atajo_log = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
+    atajo_log->setContext(Qt::WindowShortcut);
+    connect(atajo_log, &QShortcut::activated, this, &TF_Main::Alternar_Log);
+
+    // 2-4. Estado de la lógica, la lista de móviles y ningún trabajador.
+    tipo_efectos_main &efectos = *this;
+    logica = std::make_unique<Logica_Main>(bd, efectos, memo.get(), led.get(), tipo_registros_main{},
+                                           dependencias.reloj, dependencias.fabrica);
+    Preparar_Lista_Moviles(*ui->SG_Moviles_a_Llamar);
+    // 5. La tecla de alerta.
+    if (!Interceptar_Tecla(vg_configuracion_alerta_pc.tecla_alerta, _CODIGO_TECLA_ALERTA))
+        qCWarning(log_consola, "La tecla de alerta \"%s\" no se ha podido registrar",
+                  qUtf8Printable(vg_configuracion_alerta_pc.tecla_alerta));
+    // 6. El logotipo.
+    Asignar_Imagen_a_TImages(ui->P_General, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1]);
+    // 7-8. Se permite una alerta real; las colas, desde la base de datos.
+    logica->FormCreate();
+    Aplicar_Temporizadores();
+    // 9. La versión.
+    ui->L_Version->setText(QStringLiteral("versión ") +
+                           Version_Programa(QCoreApplication::applicationFilePath(), false, false, true));
+    Actualizar_Botones_de_Ventanas();
+}
+
+TF_Main::~TF_Main()
+{
+    // Los trabajadores terminan antes que el registro y la lámpara que usan.
+    logica.reset();
+    if (F_Main == this)
+        F_Main = nullptr;
+}
+
+// ---------------------------------------------------------------- temporizadores
+
+void TF_Main::Aplicar_Temporizadores()
+{
+    for (std::size_t i = 0; i < temporizadores.size(); ++i) {
+        const tipo_estado_temporizador &estado = logica->Temporizador(static_cast<tipo_temporizador_main>(i));
+        QTimer *temporizador = temporizadores[i];
+        if (!estado.activo) {
+            temporizador->stop();
+            temporizador->setInterval(estado.intervalo);
+        } else if (!temporizador->isActive() || arranques_aplicados[i] != estado.arranques ||
+                   temporizador->interval() != estado.intervalo) {
+            temporizador->start(estado.intervalo);
+        }
+        arranques_aplicados[i] = estado.arranques;
+    }
+}
+
+void TF_Main::T_Fin_Hilo_AlertaTimer()
+{
+    Ejecutar<&Logica_Main::T_Fin_Hilo_AlertaTimer>();
+}
+void TF_Main::T_Permitir_Nueva_AlertaTimer()
+{
+    Ejecutar<&Logica_Main::T_Permitir_Nueva_AlertaTimer>();
+}
+void TF_Main::T_Envio_Alertas_AntiguasTimer()
+{
+    Ejecutar<&Logica_Main::T_Envio_Alertas_AntiguasTimer>();
+}
+void TF_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
+{
+    Ejecutar<&Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer>();
+}
+void TF_Main::T_Solicitar_Estado_Alertas_EntregadasTimer()
+{
+    Ejecutar<&Logica_Main::T_Solicitar_Estado_Alertas_EntregadasTimer>();
+}
+void TF_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
+{
+    Ejecutar<&Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer>();
+}
+void TF_Main::T_Solicitar_ConfirmacionesTimer()
+{
+    Ejecutar<&Logica_Main::T_Solicitar_ConfirmacionesTimer>();
+}
+void TF_Main::T_Fin_Hilo_ConfirmacionesTimer()
+{
+    Ejecutar<&Logica_Main::T_Fin_Hilo_ConfirmacionesTimer>();
+}
+
+void TF_Main::L_AlertaClick(QObject *)
+{
+    Ejecutar<&Logica_Main::L_AlertaClick>();
+}
+
+// ---------------------------------------------------------------- efectos
+
+void TF_Main::Añadir_Log(const QString &texto)
+{
+    qCInfo(log_consola, "%s", qUtf8Printable(texto));
+    if (!ui->M_Log->isVisibleTo(this))
+        return;
+    ui->M_Log->appendPlainText(
+        texto.isEmpty() ? QString()
+                        : Texto_Momento_Regional(QDateTime::currentSecsSinceEpoch(), formatos_sistema) +
+                              QStringLiteral("=> ") + texto);
+}
+
+// El trabajo del cajón va en un hilo propio: una cola de impresión colgada no detiene la
+// ventana ni las alertas.
+void TF_Main::Abrir_Cajon(const QString &impresora)
+{
+    std::thread([abrir = dependencias.abrir_cajon, impresora] { abrir(impresora); }).detach();
+}
+
+bool TF_Main::Editando_Moviles() const
+{
+    return ui->B_No_Insertar_Movil->isEnabled();
+}
+
+void TF_Main::Refrescar_Moviles()
+{
+    if (Rellenar_SG_Moviles_a_Llamar)
+        Rellenar_SG_Moviles_a_Llamar();
+}
+
+bool TF_Main::En_Bandeja() const
+{
+    return tray_icon->isVisible() || minimizada_en_barra;
+}
+
+void TF_Main::Alternar_Log()
+{
+    const bool visible = !ui->M_Log->isVisibleTo(this);
+    ui->M_Log->setVisible(visible);
+    if (visible)
+        ui->M_Log->raise();
+    memo->Fijar_Visible(visible);
+}
+
+// ---------------------------------------------------------------- mostrar, ocultar, cerrar
+
+void TF_Main::Actualizar_Botones_de_Ventanas()
+{
+    if (ui->P_Guia->isVisible())
+        return; // la guía guarda y devuelve los estados
+    ui->B_Historico->setEnabled(bool(Mostrar_Historico));
+    ui->B_Configuracion->setEnabled(bool(Mostrar_Configuracion));
+    ui->Image1->setEnabled(bool(Mostrar_Informacion));
+}
+
+void TF_Main::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    if (!evento->spontaneous())
+        FormShow();
+}
+
+void TF_Main::FormShow()
+{
+    ui->L_Alerta->setText(vg_configuracion_alerta_pc.tecla_alerta);
+    ui->LE_Numero->setText(vg_datos_movil.numero_de_movil.numero_nacional + QLatin1Char('(') +
+                           vg_datos_movil.numero_de_movil.numero_completo + QLatin1Char(')'));
+    Actualizar_Botones_de_Ventanas();
+    if (Rellenar_SG_Moviles_a_Llamar)
+        Rellenar_SG_Moviles_a_Llamar();
+    TStringGridAvanzado *lista = ui->SG_Moviles_a_Llamar;
+    if (lista->isEnabled())
+        lista->setFocus();
+    const bool lista_vacia = lista->RowCount() < 2 || lista->Cells(0, 1).isEmpty();
+    if (logica->FormShow(lista_vacia) && !ui->P_Guia->isVisible()) {
+        Disable_Controles(ui->P_General, controles, ui->P_Guia, true, false);
+        ui->P_Guia->move((ui->P_General->width() - ui->P_Guia->width()) / 2,
+                         (ui->P_General->height() - ui->P_Guia->height()) / 2);
+        ui->P_Guia->show();
+        ui->P_Guia->raise();
+    }
+    Aplicar_Temporizadores();
+}
+
+void TF_Main::hideEvent(QHideEvent *evento)
+{
+    QWidget::hideEvent(evento);
+    if (!evento->spontaneous() && !cerrada) {
+        logica->FormHide(En_Bandeja());
+        Aplicar_Temporizadores();
+    }
+}
+
+void TF_Main::B_MinimizarClick()
+{
+    if (dependencias.hay_bandeja()) {
+        tray_icon->show();
+        hide();
+        return;
+    }
+    // Sin bandeja (GNOME): a la barra de tareas.
+    minimizada_en_barra = true;
+    logica->FormHide(true);
+    Aplicar_Temporizadores();
+    showMinimized();
+}
+
+void TF_Main::TrayIconClick()
+{
+    Volver_de_Fuera();
+}
+
+void TF_Main::Restaurar_Aplicacion()
+{
+    if (En_Bandeja())
+        Volver_de_Fuera();
+}
+
+// Vuelta de la bandeja o de la barra de tareas: por la entrada con contraseña si la hay.
+void TF_Main::Volver_de_Fuera()
+{
+    logica->Volver_de_Fuera();
+    const bool desde_barra = minimizada_en_barra;
+    minimizada_en_barra = false;
+    if (vg_datos_enviar_alertas.hay_contraseña_alerta && Mostrar_Entrada) {
+        if (desde_barra) {
+            hide();
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        }
+        Mostrar_Entrada();
+    } else if (desde_barra && isVisible()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        showNormal();
+        FormShow(); // volver de minimizada no es un evento de mostrar
+    } else {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    }
+    tray_icon->hide();
+}
+
+void TF_Main::changeEvent(QEvent *evento)
+{
+    QWidget::changeEvent(evento);
+    // El usuario la devuelve desde la barra de tareas.
+    if (evento->type() == QEvent::WindowStateChange && minimizada_en_barra &&
+        !(windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            if (minimizada_en_barra)
+                Volver_de_Fuera();
+        });
+}
+
+void TF_Main::B_Continuar_ConfiguracionClick()
+{
+    ui->P_Guia->hide();
+    Enable_Controles(controles);
+}
+
+void TF_Main::Mostrar_Otra(const std::function<void()> &mostrar)
+{
+    if (!mostrar)
+        return;
+    mostrar();
+    hide();
+}
+
+void TF_Main::B_HistoricoClick()
+{
+    Mostrar_Otra(Mostrar_Historico);
+}
+void TF_Main::B_ConfiguracionClick()
+{
+    Mostrar_Otra(Mostrar_Configuracion);
+}
+void TF_Main::Image1Click()
+{
+    Mostrar_Otra(Mostrar_Informacion);
+}
+
+void TF_Main::closeEvent(QCloseEvent *evento)
+{
+    FormClose();
+    evento->accept();
+}
+
+void TF_Main::Cerrar_Consola()
+{
+    FormClose();
+}
+
+void TF_Main::FormClose()
+{
+    if (cerrada)
+        return;
+    cerrada = true;
+    // 1-3. Fuera de la vista; sin filtro de mensajes ni tecla de alerta.
+    hide();
+    tray_icon->hide();
+    if (Quitar_Filtro_Mensajes)
+        Quitar_Filtro_Mensajes();
+    Desinterceptar_Tecla(_CODIGO_TECLA_ALERTA);
+    // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base).
+    logica->Cerrar();
+    Aplicar_Temporizadores();
+    // 7. Tras una actualización, el programa nuevo arranca en lugar de este.
+    if (vg_configuracion_alerta_pc.reiniciar_alerta) {
+        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
+        const QFileInfo programa(QCoreApplication::applicationFilePath());
+        if (!dependencias.ejecutar(programa.absolutePath() + QLatin1Char('/'), programa.fileName()))
+            qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
+    }
+    // 8.
+    if (Terminar_Aplicacion)
+        Terminar_Aplicacion();
+    else
+        QCoreApplication::quit();
+}

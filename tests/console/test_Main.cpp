@@ -1,0 +1,323 @@
+// La ventana principal sin pantalla (offscreen), sobre una base de datos real y los
+// servidores de prueba en 127.0.0.113.
+
+#include "Ayudas_Consola.h"
+
+#include "Panel_Botones_SG.h"
+#include "SGridAvanzado.h"
+#include "main.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr char _DIRECCION[] = "127.0.0.113";
+
+class TF_Main_Prueba : public tipo_prueba_consola {
+protected:
+    TF_Main_Prueba() : tipo_prueba_consola(_DIRECCION) {}
+
+    void SetUp() override
+    {
+        tipo_prueba_consola::SetUp();
+        vg_datos_enviar_alertas.hay_contraseña_alerta = false;
+        vg_configuracion_alerta_pc.reiniciar_alerta = false;
+        vg_configuracion_alerta_pc.tecla_alerta = QStringLiteral("Shift+Ctrl+F12");
+    }
+
+    std::unique_ptr<TF_Main> Crear_Ventana(bool hay_bandeja = true)
+    {
+        TF_Main::tipo_dependencias dependencias;
+        dependencias.reloj = [this] { return ahora; };
+        dependencias.hay_bandeja = [hay_bandeja] { return hay_bandeja; };
+        dependencias.abrir_cajon = [this](const QString &impresora) {
+            std::lock_guard cerrojo(mutex_cajon);
+            cajones.append(impresora);
+        };
+        dependencias.ejecutar = [this](const QString &carpeta, const QString &programa) {
+            reinicios.append(carpeta + programa);
+            return true;
+        };
+        auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
+        ventana->Terminar_Aplicacion = [this] { ++terminada; };
+        return ventana;
+    }
+
+    template <class T> static T *Control(TF_Main &ventana, const char *nombre)
+    {
+        T *control = ventana.findChild<T *>(QString::fromLatin1(nombre));
+        EXPECT_NE(control, nullptr) << nombre;
+        return control;
+    }
+
+    static QTimer *Temporizador(TF_Main &ventana, const char *nombre)
+    {
+        return Control<QTimer>(ventana, nombre);
+    }
+
+    std::mutex mutex_cajon;
+    QStringList cajones;
+    QStringList reinicios;
+    int terminada = 0;
+};
+
+TEST_F(TF_Main_Prueba, MarcoTextosYElementosOcultos)
+{
+    auto ventana = Crear_Ventana();
+    EXPECT_TRUE(ventana->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(ventana->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(ventana->size(), QSize(900, 714));
+    EXPECT_TRUE(Control<QLabel>(*ventana, "L_Version")->text().startsWith(QStringLiteral("versión ")));
+
+    struct tipo_control {
+        const char *nombre;
+        const char *texto;
+        const char *pista;
+    };
+    const tipo_control botones[] = {
+        {"B_Historico", "Histórico", "ir al histórico"},
+        {"B_Configuracion", "Configuración", "ir a configuración"},
+        {"B_Minimizar", nullptr, "minimizar"},
+        {"B_Salir", "Salir", nullptr},
+        {"B_Continuar_Configuracion", nullptr, "COMENZAR"},
+        {"B_Nuevo_Movil", "Nuevo", "NUEVO PROPIETARIO"},
+        {"B_Modificar_Movil", "Modificar", "MODIFICAR PROPIETARIO"},
+        {"B_Insertar_Movil", "Insertar", "INSERTAR PROPIETARIO"},
+        {"B_No_Insertar_Movil", "No Insertar", "DESCARTAR PROPIETARIO"},
+        {"B_Eliminar_Movil", "Eliminar", "ELIMINAR PROPIETARIO"},
+    };
+    for (const tipo_control &boton : botones) {
+        QAbstractButton *control = Control<QAbstractButton>(*ventana, boton.nombre);
+        ASSERT_NE(control, nullptr);
+        if (boton.texto != nullptr) {
+            EXPECT_EQ(control->text(), QString::fromUtf8(boton.texto)) << boton.nombre;
+        }
+        if (boton.pista != nullptr) {
+            EXPECT_EQ(control->toolTip(), QString::fromUtf8(boton.pista)) << boton.nombre;
+        }
+    }
+    EXPECT_EQ(Control<QLabel>(*ventana, "L_Alerta_de_Prueba")->toolTip(),
+              QStringLiteral("Envía una alerta de prueba que no aparecerá en el histórico"));
+    EXPECT_EQ(Control<QLineEdit>(*ventana, "LE_Propietario")->maxLength(), 200);
+    EXPECT_EQ(Control<QLineEdit>(*ventana, "LE_Celular")->maxLength(), 20);
+    EXPECT_EQ(ventana->TrayIcon()->toolTip(), QStringLiteral("Tarvesa Alertas"));
+
+    ventana->show();
+    for (const char *oculto : {"S_Alerta", "L_Alerta", "M_Log", "S_Conectado", "L_Conectado", "LE_Numero",
+                               "B_Salir", "S_Alerta_de_Prueba", "L_Alerta_de_Prueba"})
+        EXPECT_FALSE(Control<QWidget>(*ventana, oculto)->isVisible()) << oculto;
+    for (const char *visible : {"P_General", "P_Moviles", "SG_Moviles_a_Llamar", "B_Historico",
+                                "B_Configuracion", "B_Minimizar", "Image1", "I_Logo01_01", "L_Version"})
+        EXPECT_TRUE(Control<QWidget>(*ventana, visible)->isVisible()) << visible;
+    EXPECT_EQ(Control<QLabel>(*ventana, "L_Alerta")->text(), QStringLiteral("Shift+Ctrl+F12"));
+    EXPECT_EQ(Control<QLineEdit>(*ventana, "LE_Numero")->text(), QStringLiteral("600000001(+34600000001)"));
+    EXPECT_FALSE(ventana->TrayIcon()->isVisible());
+}
+
+TEST_F(TF_Main_Prueba, BotonesAVentanasSoloConSuGancho)
+{
+    auto ventana = Crear_Ventana();
+    for (const char *nombre : {"B_Historico", "B_Configuracion", "Image1"})
+        EXPECT_FALSE(Control<QWidget>(*ventana, nombre)->isEnabled()) << nombre;
+    int historico = 0;
+    ventana->Mostrar_Historico = [&] { ++historico; };
+    ventana->show();
+    ventana->B_Continuar_ConfiguracionClick();
+    EXPECT_TRUE(Control<QWidget>(*ventana, "B_Historico")->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(*ventana, "B_Configuracion")->isEnabled());
+    Control<QAbstractButton>(*ventana, "B_Historico")->click();
+    EXPECT_EQ(historico, 1);
+    EXPECT_FALSE(ventana->isVisible());
+}
+
+TEST_F(TF_Main_Prueba, LaGuiaConLaListaVaciaYComenzar)
+{
+    auto ventana = Crear_Ventana();
+    ventana->show();
+    QWidget *guia = Control<QWidget>(*ventana, "P_Guia");
+    EXPECT_TRUE(guia->isVisible());
+    EXPECT_EQ(guia->size(), QSize(800, 230));
+    EXPECT_TRUE(Control<QWidget>(*ventana, "B_Continuar_Configuracion")->isEnabled());
+    for (const char *nombre : {"B_Minimizar", "B_Nuevo_Movil", "SG_Moviles_a_Llamar"})
+        EXPECT_FALSE(Control<QWidget>(*ventana, nombre)->isEnabled()) << nombre;
+    // Con la lista vacía no se pregunta por la aceptación.
+    EXPECT_FALSE(Temporizador(*ventana, "T_Solicitar_Confirmaciones")->isActive());
+
+    ventana->B_Continuar_ConfiguracionClick();
+    EXPECT_FALSE(guia->isVisible());
+    for (const char *nombre : {"B_Minimizar", "B_Nuevo_Movil", "SG_Moviles_a_Llamar"})
+        EXPECT_TRUE(Control<QWidget>(*ventana, nombre)->isEnabled()) << nombre;
+    EXPECT_FALSE(Control<QWidget>(*ventana, "B_Insertar_Movil")->isEnabled());
+}
+
+TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario_Base());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    auto ventana = Crear_Ventana();
+    QTimer *envio = Temporizador(*ventana, "T_Envio_Alertas_Antiguas");
+    EXPECT_TRUE(envio->isActive());
+    EXPECT_EQ(envio->interval(), 1000);
+    for (const char *nombre :
+         {"T_Fin_Hilo_Alerta", "T_Permitir_Nueva_Alerta", "T_Solicitar_Estado_Alertas_Entregadas",
+          "T_Solicitar_Confirmaciones", "T_Fin_Hilo_Confirmaciones"})
+        EXPECT_FALSE(Temporizador(*ventana, nombre)->isActive()) << nombre;
+
+    // Un cajón que no responde no detiene la alerta.
+    std::promise<void> soltar;
+    std::shared_future<void> soltado = soltar.get_future().share();
+    std::atomic<bool> en_otro_hilo{false};
+    const std::thread::id principal = std::this_thread::get_id();
+    TF_Main::tipo_dependencias dependencias;
+    dependencias.hay_bandeja = [] { return true; };
+    dependencias.abrir_cajon = [&, soltado](const QString &) {
+        en_otro_hilo = std::this_thread::get_id() != principal;
+        soltado.wait();
+    };
+    ventana.reset();
+    ventana = std::make_unique<TF_Main>(bd(), dependencias);
+    ventana->Terminar_Aplicacion = [] {};
+    QElapsedTimer reloj;
+    reloj.start();
+    ventana->L_AlertaClick(nullptr);
+    EXPECT_LT(reloj.elapsed(), 3000);
+    QTimer *fin = Temporizador(*ventana, "T_Fin_Hilo_Alerta");
+    EXPECT_TRUE(fin->isActive());
+    EXPECT_EQ(fin->interval(), 1000);
+    QTimer *permitir = Temporizador(*ventana, "T_Permitir_Nueva_Alerta");
+    EXPECT_TRUE(permitir->isActive());
+    EXPECT_EQ(permitir->interval(), 60000);
+    while (fin->isActive() && reloj.elapsed() < 20000) {
+        ventana->T_Fin_Hilo_AlertaTimer();
+        QTest::qWait(10);
+    }
+    EXPECT_FALSE(fin->isActive());
+    QTimer *estado = Temporizador(*ventana, "T_Solicitar_Estado_Alertas_Entregadas");
+    EXPECT_TRUE(estado->isActive());
+    EXPECT_EQ(estado->interval(), 60000);
+    EXPECT_TRUE(en_otro_hilo);
+    soltar.set_value();
+    ventana->T_Permitir_Nueva_AlertaTimer();
+    EXPECT_FALSE(permitir->isActive());
+}
+
+TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
+{
+    struct tipo_caso {
+        const char *nombre;
+        bool hay_bandeja;
+        bool contraseña;
+    };
+    const tipo_caso casos[] = {
+        {"bandeja, sin contraseña", true, false},
+        {"bandeja, con contraseña", true, true},
+        {"barra de tareas, sin contraseña", false, false},
+        {"barra de tareas, con contraseña", false, true},
+    };
+    Añadir_Movil(QStringLiteral("600000001"));
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        vg_datos_enviar_alertas.hay_contraseña_alerta = caso.contraseña;
+        auto ventana = Crear_Ventana(caso.hay_bandeja);
+        int entradas = 0;
+        ventana->Mostrar_Entrada = [&] { ++entradas; };
+        // La lista llena (como la dejará su relleno): sin guía.
+        ventana->Rellenar_SG_Moviles_a_Llamar = [&] {
+            Control<TStringGridAvanzado>(*ventana, "SG_Moviles_a_Llamar")
+                ->Set_Cells(0, 1, QStringLiteral("1"));
+        };
+        ventana->show();
+        QTimer *confirmaciones = Temporizador(*ventana, "T_Solicitar_Confirmaciones");
+        EXPECT_TRUE(confirmaciones->isActive());
+        EXPECT_EQ(confirmaciones->interval(), 100);
+
+        // Una petición de otra copia con la ventana a la vista no cambia nada.
+        ventana->Restaurar_Aplicacion();
+        EXPECT_EQ(entradas, 0);
+        EXPECT_TRUE(ventana->isVisible());
+
+        ventana->B_MinimizarClick();
+        EXPECT_TRUE(ventana->En_Bandeja());
+        EXPECT_EQ(ventana->TrayIcon()->isVisible(), caso.hay_bandeja);
+        EXPECT_EQ(ventana->isVisible(), !caso.hay_bandeja);
+        EXPECT_EQ(ventana->isMinimized(), !caso.hay_bandeja);
+        EXPECT_FALSE(confirmaciones->isActive());
+
+        // Vuelta: por la bandeja (clic) o por la petición de otra copia.
+        if (caso.hay_bandeja)
+            ventana->TrayIconClick();
+        else
+            ventana->Restaurar_Aplicacion();
+        EXPECT_FALSE(ventana->En_Bandeja());
+        EXPECT_FALSE(ventana->TrayIcon()->isVisible());
+        EXPECT_EQ(entradas, caso.contraseña ? 1 : 0);
+        EXPECT_EQ(ventana->isVisible(), !caso.contraseña);
+        if (!caso.contraseña) {
+            EXPECT_FALSE(ventana->isMinimized());
+            // Viene de fuera: se vuelve a preguntar por la aceptación.
+            EXPECT_TRUE(confirmaciones->isActive());
+            EXPECT_EQ(confirmaciones->interval(), 100);
+        }
+        ventana->Cerrar_Consola();
+    }
+}
+
+TEST_F(TF_Main_Prueba, CtrlMayusculasLMuestraElRegistro)
+{
+    auto ventana = Crear_Ventana();
+    ventana->show();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+    auto *registro = Control<QPlainTextEdit>(*ventana, "M_Log");
+    ventana->Añadir_Log(QStringLiteral("oculta"));
+    EXPECT_TRUE(registro->toPlainText().isEmpty());
+
+    QTest::keyClick(ventana.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(registro->isVisible());
+    ventana->Añadir_Log(QStringLiteral("visible"));
+    const QString linea = registro->toPlainText();
+    EXPECT_TRUE(linea.endsWith(QStringLiteral("=> visible"))) << linea.toStdString();
+    EXPECT_FALSE(linea.contains(QStringLiteral("oculta")));
+
+    QTest::keyClick(ventana.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(registro->isVisible());
+}
+
+TEST_F(TF_Main_Prueba, CerrarYReiniciarTrasUnaActualizacion)
+{
+    for (const bool reiniciar : {false, true}) {
+        SCOPED_TRACE(reiniciar);
+        vg_configuracion_alerta_pc.reiniciar_alerta = reiniciar;
+        reinicios.clear();
+        terminada = 0;
+        Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+        auto ventana = Crear_Ventana();
+        int filtro_quitado = 0;
+        ventana->Quitar_Filtro_Mensajes = [&] { ++filtro_quitado; };
+        ventana->show();
+        ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+        ventana->Cerrar_Consola();
+        ventana->close(); // una segunda vez no repite nada
+        EXPECT_FALSE(ventana->isVisible());
+        EXPECT_EQ(filtro_quitado, 1);
+        EXPECT_EQ(terminada, 1);
+        EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+        EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
+        EXPECT_EQ(reinicios.size(), reiniciar ? 1 : 0);
+        if (reiniciar) {
+            EXPECT_EQ(reinicios.value(0), QCoreApplication::applicationFilePath());
+        }
+    }
+}
+
+} // namespace
