@@ -19,9 +19,9 @@ QString N(qint64 numero)
     return QString::number(numero);
 }
 
-bool Identidad_Correcta(const tipo_cabecera_respuesta &cabecera)
+bool Identidad_Correcta(const tipo_cabecera_respuesta &cabecera, const tipo_identidad_cabecera &identidad)
 {
-    return Comprobar_Cabecera(cabecera, cabecera.version_conexion, Identidad_Cabecera_PC()) ==
+    return Comprobar_Cabecera(cabecera, cabecera.version_conexion, identidad) ==
            tipo_comprobacion_cabecera::correcta;
 }
 
@@ -30,18 +30,23 @@ bool Identidad_Correcta(const tipo_cabecera_respuesta &cabecera)
 tipo_hilo_Actualizaciones_Alerta::tipo_hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &x_datos,
                                                                    QObject *padre)
     : tipo_hilo_servidor(x_datos.MemoInfo, x_datos.ShapeLed, tipo_hora_registro::Local, padre),
-      FDatos(x_datos)
+      FDatos(x_datos), direcciones(vg_direccion_IP_externa__servidor_actualizaciones),
+      clave_publica(vg_ajustes_instalacion.clave_publica_actualizaciones)
 {
     FDatos.id_anuncio_recibido.fill(-1);
     FDatos.entregada_a_servidor = false;
     FDatos.rechazado = false;
 }
 
+tipo_hilo_Actualizaciones_Alerta::~tipo_hilo_Actualizaciones_Alerta()
+{
+    Parar();
+}
+
 void tipo_hilo_Actualizaciones_Alerta::Execute()
 {
-    if (!Conectar(vg_direccion_IP_externa__servidor_actualizaciones,
-                  _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES) ||
-        Terminated() || !Conexion_Abierta())
+    if (!Conectar(direcciones, _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES) || Terminated() ||
+        !Conexion_Abierta())
         return;
     tipo_memory_stream mensaje;
     switch (FDatos.tipo_de_solicitud) {
@@ -63,18 +68,18 @@ void tipo_hilo_Actualizaciones_Alerta::Actualizacion(tipo_memory_stream &mensaje
 {
     Ejecutar_en_Hilo_Principal([this] { Ultimos_Anuncios(); });
     tipo_mensaje_actualizacion identificacion;
-    identificacion.equipo = {vg_datos_movil.modelo_de_movil, vg_datos_movil.sistema_operativo,
-                             vg_datos_movil.MAC_red, vg_datos_movil.fecha_instalacion_windows};
-    identificacion.datos_cliente = {vg_datos_cliente.documento_identificacion,
-                                    vg_datos_cliente.nombre,
-                                    vg_datos_cliente.direccion,
-                                    vg_datos_cliente.ciudad,
-                                    vg_datos_cliente.departamento,
-                                    vg_datos_cliente.pais,
-                                    vg_datos_cliente.email,
-                                    vg_datos_cliente.sector};
+    identificacion.equipo = {datos_movil.modelo_de_movil, datos_movil.sistema_operativo, datos_movil.MAC_red,
+                             datos_movil.fecha_instalacion_windows};
+    identificacion.datos_cliente = {datos_cliente.documento_identificacion,
+                                    datos_cliente.nombre,
+                                    datos_cliente.direccion,
+                                    datos_cliente.ciudad,
+                                    datos_cliente.departamento,
+                                    datos_cliente.pais,
+                                    datos_cliente.email,
+                                    datos_cliente.sector};
     identificacion.ultimos_anuncios = al_ultima_version_anuncio;
-    Construir_Actualizacion(mensaje, Identidad_Cabecera_PC(), identificacion);
+    Construir_Actualizacion(mensaje, identidad_pc, identificacion);
     if (!Enviar_Peticion(mensaje, QStringLiteral("ERROR enviando identificación")) ||
         !Recibir_Respuesta(mensaje, QStringLiteral("ERROR esperando respuesta")))
         return;
@@ -93,7 +98,7 @@ void tipo_hilo_Actualizaciones_Alerta::Actualizacion(tipo_memory_stream &mensaje
             return;
         }
         // Con otra identidad el servidor sigue enviando; lo que no sea nuestro se salta.
-        if (Identidad_Correcta(cabecera))
+        if (Identidad_Correcta(cabecera, identidad_pc))
             FDatos.entregada_a_servidor = true;
         break;
     default:
@@ -123,7 +128,7 @@ void tipo_hilo_Actualizaciones_Alerta::Bucle_Recepcion(tipo_memory_stream &mensa
                 Añadir_a_Memo(QStringLiteral("ERROR actualización v.c. ") + N(version));
                 return;
             }
-            if (!Identidad_Correcta(cabecera))
+            if (!Identidad_Correcta(cabecera, identidad_pc))
                 break;
             tipo_actualizacion_recibida actualizacion = Leer_Actualizacion_Recibida(mensaje);
             id_actualizacion_nueva = actualizacion.numero_actualizacion;
@@ -141,7 +146,7 @@ void tipo_hilo_Actualizaciones_Alerta::Bucle_Recepcion(tipo_memory_stream &mensa
                 Añadir_a_Memo(QStringLiteral("ERROR en anuncio v.c. ") + N(version));
                 return;
             }
-            if (!Identidad_Correcta(cabecera))
+            if (!Identidad_Correcta(cabecera, identidad_pc))
                 break;
             if (!Recibir_Anuncio(mensaje))
                 return;
@@ -173,7 +178,7 @@ bool tipo_hilo_Actualizaciones_Alerta::Instalar_Actualizacion(tipo_memory_stream
     }
     QByteArray programa;
     const tipo_resultado_verificacion verificacion =
-        Verificar_Programa(firmado.datos, vg_ajustes_instalacion.clave_publica_actualizaciones, programa);
+        Verificar_Programa(firmado.datos, clave_publica, programa);
     if (verificacion != tipo_resultado_verificacion::Correcta) {
         const QString motivo = Texto_Resultado_Verificacion(verificacion);
         qCWarning(log_hilos, "La actualización %d se rechaza: %s", id_actualizacion_nueva,
@@ -196,11 +201,12 @@ bool tipo_hilo_Actualizaciones_Alerta::Instalar_Actualizacion(tipo_memory_stream
     tipo_memory_stream recibida;
     Construir_Solo_Cabecera(
         recibida, _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__ACTUALIZACION_RECIBIDA,
-        Identidad_Cabecera_PC());
+        identidad_pc);
     const bool confirmada =
         Enviar_Peticion(recibida, QStringLiteral("ERROR enviando confirmación de recepción"));
     Ejecutar_en_Hilo_Principal([this] { Acceso_Directo_Inicio(); });
-    vg_configuracion_alerta_pc.reiniciar_alerta = true;
+    // El programa ya está cambiado: el reinicio se pide también si se ha pedido terminar.
+    Aplicar_en_Hilo_Principal([] { vg_configuracion_alerta_pc.reiniciar_alerta = true; });
     return confirmada;
 }
 
@@ -234,7 +240,7 @@ bool tipo_hilo_Actualizaciones_Alerta::Recibir_Anuncio(tipo_memory_stream &mensa
     tipo_memory_stream confirmacion;
     Construir_Solo_Cabecera(confirmacion,
                             _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__ANUNCIO_RECIBIDO,
-                            Identidad_Cabecera_PC());
+                            identidad_pc);
     if (!Enviar_Peticion(confirmacion, QStringLiteral("ERROR enviando confirmación de recepción de anuncio")))
         return false;
     if (anuncio.tipo >= 0 && anuncio.tipo < _NUMERO_DE_TIPOS_DE_ANUNCIO)
@@ -250,7 +256,7 @@ void tipo_hilo_Actualizaciones_Alerta::Listado(tipo_memory_stream &mensaje)
         paises
             ? _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__SOLICITUD_PAISES_Y_CIUDADES_CON_SERVICIO
             : _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__SOLICITUD_SECTORES,
-        Identidad_Cabecera_PC());
+        identidad_pc);
     if (!Enviar_Peticion(mensaje, QStringLiteral("ERROR enviando identificación solicitud")) ||
         !Recibir_Respuesta(mensaje, QStringLiteral("ERROR esperando respuesta de solicitud")))
         return;
@@ -271,16 +277,25 @@ void tipo_hilo_Actualizaciones_Alerta::Listado(tipo_memory_stream &mensaje)
         FDatos.rechazado = true;
         return;
     }
-    if (!Identidad_Correcta(cabecera)) {
+    if (!Identidad_Correcta(cabecera, identidad_pc)) {
         FDatos.rechazado = true;
         return;
     }
-    // Las pantallas que muestran las listas solo las leen cuando el trabajador ha terminado.
-    if (paises)
-        Leer_Paises_y_Ciudades(mensaje, vg_configuracion_alerta_pc.vector_paises_con_servicio,
-                               vg_configuracion_alerta_pc.vector_ciudades_con_servicio);
-    else
-        Leer_Sectores(mensaje, vg_configuracion_alerta_pc.vector_sectores_recibidos);
+    // Las listas se leen aquí y se ponen en el registro del proceso en el hilo del dueño.
+    if (paises) {
+        QList<tipo_paises_con_servicio> lista_paises;
+        QList<tipo_ciudades_con_servicio> lista_ciudades;
+        Leer_Paises_y_Ciudades(mensaje, lista_paises, lista_ciudades);
+        Aplicar_en_Hilo_Principal([lista_paises, lista_ciudades] {
+            vg_configuracion_alerta_pc.vector_paises_con_servicio = lista_paises;
+            vg_configuracion_alerta_pc.vector_ciudades_con_servicio = lista_ciudades;
+        });
+    } else {
+        QList<tipo_sectores_recibidos> lista_sectores;
+        Leer_Sectores(mensaje, lista_sectores);
+        Aplicar_en_Hilo_Principal(
+            [lista_sectores] { vg_configuracion_alerta_pc.vector_sectores_recibidos = lista_sectores; });
+    }
 }
 
 void tipo_hilo_Actualizaciones_Alerta::Ultimos_Anuncios()

@@ -41,13 +41,15 @@ struct tipo_datos_actualizaciones_alerta {
     tipo_shape_led *ShapeLed = nullptr;
 };
 
-class tipo_hilo_Actualizaciones_Alerta : public tipo_hilo_servidor {
+class tipo_hilo_Actualizaciones_Alerta final : public tipo_hilo_servidor {
     Q_OBJECT
 public:
     // Se crea parado; pone id_anuncio_recibido a -1 y las dos marcas a false. El registro
     // debe vivir mientras viva el trabajador.
     explicit tipo_hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &x_datos,
                                               QObject *padre = nullptr);
+    // Para el hilo y lo espera antes de que desaparezcan sus miembros.
+    ~tipo_hilo_Actualizaciones_Alerta() override;
 
 protected:
     void Execute() override;
@@ -66,6 +68,8 @@ private:
     void Guardar_Anuncio();
 
     tipo_datos_actualizaciones_alerta &FDatos;
+    const tipo_direcciones_servidor direcciones;
+    const QByteArray clave_publica;
 
     // Lo que comparten el trabajador y sus procedimientos durante una conversación.
     tipo_al_anuncios anuncio;

@@ -47,10 +47,15 @@ tipo_hilo_conexion_alerta::tipo_hilo_conexion_alerta(tipo_datos_conexion_alerta 
                                                      QObject *padre)
     : tipo_hilo_servidor(x_conexion_alerta.MemoInfo, x_conexion_alerta.ShapeLed, tipo_hora_registro::UTC,
                          padre),
-      FDatos(x_conexion_alerta)
+      FDatos(x_conexion_alerta), direcciones(vg_direccion_IP_externa__servidor_alertas)
 {
     FDatos.ha_conectado = false;
     FDatos.entregada_a_servidor = false;
+}
+
+tipo_hilo_conexion_alerta::~tipo_hilo_conexion_alerta()
+{
+    Parar();
 }
 
 tipo_hilo_conexion_alerta::tipo_textos_peticion tipo_hilo_conexion_alerta::Textos() const
@@ -81,8 +86,7 @@ tipo_hilo_conexion_alerta::tipo_textos_peticion tipo_hilo_conexion_alerta::Texto
 
 void tipo_hilo_conexion_alerta::Execute()
 {
-    FDatos.ha_conectado =
-        Conectar(vg_direccion_IP_externa__servidor_alertas, _PUERTO_EXTERNO__SERVIDOR_ALERTAS);
+    FDatos.ha_conectado = Conectar(direcciones, _PUERTO_EXTERNO__SERVIDOR_ALERTAS);
     if (FDatos.ha_conectado && !Terminated()) {
         tipo_memory_stream mensaje;
         switch (FDatos.tipo_de_solicitud) {
@@ -118,7 +122,7 @@ bool tipo_hilo_conexion_alerta::Intercambiar(tipo_memory_stream &mensaje,
         Añadir_a_Memo(QStringLiteral("ERROR mensaje no esperado ") + QString::number(codigo));
         return false;
     }
-    switch (Comprobar_Cabecera(cabecera, Version_Requerida(codigo), Identidad_Cabecera_PC())) {
+    switch (Comprobar_Cabecera(cabecera, Version_Requerida(codigo), identidad_pc)) {
     case tipo_comprobacion_cabecera::correcta:
         return true;
     case tipo_comprobacion_cabecera::version_incorrecta:
@@ -139,13 +143,13 @@ void tipo_hilo_conexion_alerta::Alerta(tipo_memory_stream &mensaje)
     alerta.tipo_alerta = FDatos.tipo_de_solicitud == _TIPO_DE_SOLICITUD__ALERTA_REAL
                              ? _TIPO_ALERTA__POSICION_FIJA_REAL
                              : _TIPO_ALERTA__POSICION_FIJA_DE_PRUEBA;
-    alerta.fecha_instalacion_windows = vg_datos_movil.fecha_instalacion_windows;
-    alerta.MAC_red = vg_datos_movil.MAC_red;
-    alerta.nombre = vg_datos_cliente.nombre;
-    alerta.direccion = vg_datos_cliente.direccion;
+    alerta.fecha_instalacion_windows = datos_movil.fecha_instalacion_windows;
+    alerta.MAC_red = datos_movil.MAC_red;
+    alerta.nombre = datos_cliente.nombre;
+    alerta.direccion = datos_cliente.direccion;
     alerta.alerta = {FDatos.id_alerta_en_PC, FDatos.fecha_hora_cliente_UTC_alerta,
                      FDatos.fecha_hora_cliente_LOCAL_alerta, Numeros_Peticion(FDatos)};
-    Construir_Alerta(mensaje, Identidad_Cabecera_PC(), alerta);
+    Construir_Alerta(mensaje, identidad_pc, alerta);
     qint16 codigo = 0;
     if (!Intercambiar(
             mensaje,
@@ -166,8 +170,8 @@ void tipo_hilo_conexion_alerta::Alerta(tipo_memory_stream &mensaje)
 void tipo_hilo_conexion_alerta::Aceptacion(tipo_memory_stream &mensaje)
 {
     const QStringList numeros = Numeros_Peticion(FDatos);
-    Construir_Solicitud_Aceptacion(mensaje, Identidad_Cabecera_PC(),
-                                   {vg_datos_cliente.nombre, vg_datos_cliente.direccion, numeros});
+    Construir_Solicitud_Aceptacion(mensaje, identidad_pc,
+                                   {datos_cliente.nombre, datos_cliente.direccion, numeros});
     qint16 codigo = 0;
     if (!Intercambiar(mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__RESPUESTA_ACEPTACION_ALERTA},
                       codigo))
@@ -190,12 +194,12 @@ void tipo_hilo_conexion_alerta::Aceptacion(tipo_memory_stream &mensaje)
 
 void tipo_hilo_conexion_alerta::Alertas_Antiguas(tipo_memory_stream &mensaje)
 {
-    tipo_mensaje_alertas_antiguas antiguas{vg_datos_cliente.nombre, vg_datos_cliente.direccion, {}};
+    tipo_mensaje_alertas_antiguas antiguas{datos_cliente.nombre, datos_cliente.direccion, {}};
     for (const tipo_alertas_pendientes &pendiente : FDatos.alertas_pendientes)
         antiguas.alertas.append({pendiente.alerta.id_alerta, pendiente.alerta.fecha_hora_cliente_UTC_alerta,
                                  pendiente.alerta.fecha_hora_cliente_LOCAL_alerta,
                                  Numeros_Pendiente(pendiente)});
-    Construir_Alertas_Antiguas(mensaje, Identidad_Cabecera_PC(), antiguas);
+    Construir_Alertas_Antiguas(mensaje, identidad_pc, antiguas);
     qint16 codigo = 0;
     if (!Intercambiar(mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTAS_ATRASADAS_RECIBIDAS},
                       codigo))
@@ -217,8 +221,7 @@ void tipo_hilo_conexion_alerta::Estado_Alerta(tipo_memory_stream &mensaje)
     FDatos.numero_de_numeros = static_cast<std::int16_t>(numeros.size());
     for (qsizetype i = 0; i < numeros.size(); ++i)
         FDatos.numeros[i].numero = numeros[i];
-    Construir_Solicitud_Estado_Alerta(mensaje, Identidad_Cabecera_PC(),
-                                      {pendiente.alerta.id_alerta, numeros});
+    Construir_Solicitud_Estado_Alerta(mensaje, identidad_pc, {pendiente.alerta.id_alerta, numeros});
     qint16 codigo = 0;
     if (!Intercambiar(mensaje,
                       {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__CONFIRMACION_ENTREGAS_ALERTA_A_MOVIL},

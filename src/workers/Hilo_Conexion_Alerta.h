@@ -56,13 +56,15 @@ struct tipo_datos_conexion_alerta {
     bool ha_conectado = false;
 };
 
-class tipo_hilo_conexion_alerta : public tipo_hilo_servidor {
+class tipo_hilo_conexion_alerta final : public tipo_hilo_servidor {
     Q_OBJECT
 public:
     // Se crea parado; pone ha_conectado y entregada_a_servidor a false. El registro debe
     // vivir mientras viva el trabajador.
     explicit tipo_hilo_conexion_alerta(tipo_datos_conexion_alerta &x_conexion_alerta,
                                        QObject *padre = nullptr);
+    // Para el hilo y lo espera antes de que desaparezcan sus miembros.
+    ~tipo_hilo_conexion_alerta() override;
 
 protected:
     void Execute() override;
@@ -87,4 +89,5 @@ private:
                       qint16 &codigo);
 
     tipo_datos_conexion_alerta &FDatos;
+    const tipo_direcciones_servidor direcciones;
 };

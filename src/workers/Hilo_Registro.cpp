@@ -3,23 +3,28 @@
 #include "NXA_Alerta_Android_Servidor_Alerta.h"
 
 tipo_hilo_registro::tipo_hilo_registro(tipo_datos_hilo_registro &x_datos_registro, QObject *padre)
-    : tipo_hilo_servidor(nullptr, nullptr, tipo_hora_registro::UTC, padre), FDatos(x_datos_registro)
+    : tipo_hilo_servidor(nullptr, nullptr, tipo_hora_registro::UTC, padre), FDatos(x_datos_registro),
+      direcciones(vg_direccion_IP_externa__servidor_registro)
 {
     FDatos.ha_conectado = false;
 }
 
+tipo_hilo_registro::~tipo_hilo_registro()
+{
+    Parar();
+}
+
 void tipo_hilo_registro::Execute()
 {
-    FDatos.ha_conectado =
-        Conectar(vg_direccion_IP_externa__servidor_registro, _PUERTO_EXTERNO__SERVIDOR_REGISTRO_DE_MOVILES);
+    FDatos.ha_conectado = Conectar(direcciones, _PUERTO_EXTERNO__SERVIDOR_REGISTRO_DE_MOVILES);
     if (!FDatos.ha_conectado || Terminated())
         return;
 
     tipo_mensaje_registro_movil registro;
     registro.pais = FDatos.pais;
     registro.ciudad_con_servicio = FDatos.ciudad;
-    registro.equipo = {vg_datos_movil.modelo_de_movil, vg_datos_movil.sistema_operativo,
-                       vg_datos_movil.MAC_red, vg_datos_movil.fecha_instalacion_windows};
+    registro.equipo = {datos_movil.modelo_de_movil, datos_movil.sistema_operativo, datos_movil.MAC_red,
+                       datos_movil.fecha_instalacion_windows};
     tipo_memory_stream mensaje;
     Construir_Registro_Movil(
         mensaje, {FDatos.numero_movil.numero_nacional, FDatos.numero_movil.numero_completo, 0}, registro);

@@ -23,11 +23,13 @@ struct tipo_datos_hilo_registro {
     bool ha_conectado = false;
 };
 
-class tipo_hilo_registro : public tipo_hilo_servidor {
+class tipo_hilo_registro final : public tipo_hilo_servidor {
     Q_OBJECT
 public:
     // Se crea parado; pone ha_conectado a false. El registro debe vivir mientras el trabajador.
     explicit tipo_hilo_registro(tipo_datos_hilo_registro &x_datos_registro, QObject *padre = nullptr);
+    // Para el hilo y lo espera antes de que desaparezcan sus miembros.
+    ~tipo_hilo_registro() override;
 
 protected:
     void Execute() override;
@@ -36,4 +38,5 @@ private:
     void Tomar_Registrado(const tipo_movil_registrado &registrado);
 
     tipo_datos_hilo_registro &FDatos;
+    const tipo_direcciones_servidor direcciones;
 };

@@ -52,21 +52,34 @@ constexpr int _MILISEGUNDOS_ENTRE_MIRADAS = 20;
 
 } // namespace
 
-tipo_identidad_cabecera Identidad_Cabecera_PC()
+tipo_identidad_cabecera Identidad_Cabecera_PC(const tipo_vg_datos_movil &datos_movil,
+                                              const tipo_vg_datos_cliente &datos_cliente)
 {
-    return {vg_datos_movil.numero_de_movil.numero_nacional, vg_datos_movil.numero_de_movil.numero_completo,
-            vg_datos_cliente.id_cliente};
+    return {datos_movil.numero_de_movil.numero_nacional, datos_movil.numero_de_movil.numero_completo,
+            datos_cliente.id_cliente};
 }
 
 tipo_hilo_servidor::tipo_hilo_servidor(tipo_memo_info *memo, tipo_shape_led *led, tipo_hora_registro hora,
                                        QObject *padre)
-    : QThread(padre), formatos_sistema(QLocale::system()), memo(memo), led(led), hora_registro(hora)
+    : QThread(padre), formatos_sistema(QLocale::system()), datos_movil(vg_datos_movil),
+      datos_cliente(vg_datos_cliente), identidad_pc(Identidad_Cabecera_PC(datos_movil, datos_cliente)),
+      memo(memo), led(led), hora_registro(hora)
 {}
 
 tipo_hilo_servidor::~tipo_hilo_servidor()
 {
+    if (isRunning())
+        qCCritical(log_hilos, "Un trabajador en marcha se destruye sin haberlo parado su propio destructor");
+    Parar();
+}
+
+void tipo_hilo_servidor::Parar()
+{
     Terminate();
     wait();
+    for (const auto &cambio : cambios_pendientes)
+        cambio();
+    cambios_pendientes.clear();
 }
 
 void tipo_hilo_servidor::run()
@@ -116,6 +129,12 @@ void tipo_hilo_servidor::Colorear_Led(tipo_color_led color)
 bool tipo_hilo_servidor::Ejecutar_en_Hilo_Principal(const std::function<void()> &procedimiento)
 {
     return Entregar(this, procedimiento);
+}
+
+void tipo_hilo_servidor::Aplicar_en_Hilo_Principal(std::function<void()> cambio)
+{
+    if (!Ejecutar_en_Hilo_Principal(cambio))
+        cambios_pendientes.push_back(std::move(cambio));
 }
 
 bool tipo_hilo_servidor::Entregar(QObject *contexto, std::function<void()> procedimiento)

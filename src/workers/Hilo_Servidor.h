@@ -8,7 +8,19 @@
 // hilo del dueño y espera a que se hayan hecho; mientras se le ha pedido terminar, las
 // líneas se descartan y los procedimientos se saltan, de modo que un dueño parado en wait()
 // no se queda bloqueado.
+//
+// Datos del proceso: el trabajador no lee los registros del proceso (vg_datos_cliente,
+// vg_datos_movil, las listas de direcciones, los ajustes) desde su hilo, porque las ventanas
+// los cambian: toma una copia al crearse, en el hilo del dueño. Lo que produce para los
+// registros del proceso (reiniciar_alerta, las listas recibidas de vg_configuracion_alerta_pc)
+// tampoco lo escribe desde su hilo: lo aplica con Aplicar_en_Hilo_Principal, que lo hace en el
+// hilo del dueño con la entrega de siempre o, si se ha pedido terminar, al destruirlo.
+//
+// Destrucción: cada trabajador llama a Parar() en su propio destructor, para que el hilo haya
+// acabado antes de que desaparezca ninguno de sus miembros; destruir un trabajador en marcha
+// es seguro.
 
+#include "Formulario_Configuracion.h"
 #include "Intercambio_de_Tramas.h"
 #include "NXA_Alertas.h"
 #include "NXA_Servidores_de_Alerta.h"
@@ -21,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTcpSocket;
 
@@ -53,21 +66,26 @@ public:
 inline constexpr int _TIEMPO_MAXIMO_CONEXION = 5000;
 
 // La identidad del PC que llevan las cabeceras: sus números registrados e id_cliente.
-tipo_identidad_cabecera Identidad_Cabecera_PC();
+tipo_identidad_cabecera Identidad_Cabecera_PC(const tipo_vg_datos_movil &datos_movil = vg_datos_movil,
+                                              const tipo_vg_datos_cliente &datos_cliente = vg_datos_cliente);
 
 class tipo_hilo_servidor : public QThread {
     Q_OBJECT
 public:
     enum class tipo_hora_registro { UTC, Local };
 
-    // Pide terminar y espera al hilo.
+    // Lo hace ya Parar() en el destructor del trabajador; aquí solo queda comprobarlo.
     ~tipo_hilo_servidor() override;
 
     // Pide al trabajador que termine cuanto antes.
     void Terminate() { requestInterruption(); }
 
 protected:
+    // Toma las copias de los registros del proceso: se crea en el hilo del dueño.
     tipo_hilo_servidor(tipo_memo_info *memo, tipo_shape_led *led, tipo_hora_registro hora, QObject *padre);
+
+    // Pide terminar, espera al hilo y aplica los cambios pendientes. En el hilo del dueño.
+    void Parar();
 
     // La conversación; se ejecuta en el hilo del trabajador.
     virtual void Execute() = 0;
@@ -86,6 +104,11 @@ protected:
     // Ejecuta `procedimiento` en el hilo del dueño y espera a que acabe. false (sin
     // ejecutarlo) si se ha pedido terminar antes de que empiece.
     bool Ejecutar_en_Hilo_Principal(const std::function<void()> &procedimiento);
+
+    // Un cambio de los registros del proceso: se hace en el hilo del dueño ahora (y el
+    // trabajador espera) o, si se ha pedido terminar, cuando el trabajador se destruye.
+    // `cambio` lleva lo que necesita por valor.
+    void Aplicar_en_Hilo_Principal(std::function<void()> cambio);
 
     // Prueba las dos direcciones en orden con el puerto del servicio; registra cada intento,
     // colorea la lámpara de verde lima al conectar. true si hay conexión en IdTCP_Cliente.
@@ -106,6 +129,10 @@ protected:
 
     std::unique_ptr<QTcpSocket> IdTCP_Cliente;
     const QLocale formatos_sistema;
+    // Copias tomadas al crearse.
+    const tipo_vg_datos_movil datos_movil;
+    const tipo_vg_datos_cliente datos_cliente;
+    const tipo_identidad_cabecera identidad_pc;
 
 private:
     void run() final;
@@ -115,4 +142,6 @@ private:
     tipo_memo_info *const memo;
     tipo_shape_led *const led;
     const tipo_hora_registro hora_registro;
+    // Solo los toca el trabajador mientras corre y el dueño después de esperarlo.
+    std::vector<std::function<void()>> cambios_pendientes;
 };

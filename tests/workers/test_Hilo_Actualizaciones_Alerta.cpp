@@ -3,6 +3,7 @@
 // una carpeta temporal. Direcciones 127.0.0.65-67.
 #include "Ayudas_Hilos.h"
 #include "Base_de_Pruebas.h"
+#include "Cifrar_Descifrar.h"
 #include "Firma_Programa.h"
 #include "Hilo_Actualizaciones_Alerta.h"
 #include "Qt_en_Pruebas.h"
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -387,6 +390,142 @@ TEST_F(Hilo_Actualizaciones_Alerta, Las_Listas_De_Paises_Ciudades_Y_Sectores)
         EXPECT_EQ(vg_configuracion_alerta_pc.vector_paises_con_servicio.size(), 1) << caso.nombre;
         EXPECT_TRUE(r.lineas.value(r.lineas.size() - 1).startsWith(caso.linea)) << caso.nombre;
     }
+}
+
+// Una imagen JPEG grande de ruido: tarda en decodificarse.
+QByteArray Jpeg_Grande()
+{
+    QImage imagen(3000, 3000, QImage::Format_RGB32);
+    quint32 semilla = 12345;
+    for (int y = 0; y < imagen.height(); ++y) {
+        auto *linea = reinterpret_cast<quint32 *>(imagen.scanLine(y));
+        for (int x = 0; x < imagen.width(); ++x) {
+            semilla = semilla * 1664525U + 1013904223U;
+            linea[x] = semilla >> 8;
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagen.save(&buffer, "JPEG", 100);
+    return bytes;
+}
+
+// El dueño destruye el trabajador mientras recibe un anuncio grande, tras otro ya guardado: el
+// trabajador para y se espera antes de que desaparezca ninguno de sus miembros (los sanitizers
+// vigilan que no se toque ninguno destruido).
+TEST_F(Hilo_Actualizaciones_Alerta, Destruirlo_A_Media_De_Un_Anuncio_Grande_Es_Seguro)
+{
+    Fijar_Direcciones(_GUION, _CAIDA);
+    const QByteArray grande = Jpeg_Grande();
+    for (const bool trama_entera : {true, false}) {
+        SCOPED_TRACE(trama_entera ? "trama entera" : "media trama");
+        std::promise<void> enviado_prometido;
+        std::future<void> enviado = enviado_prometido.get_future();
+        tipo_servidor_guion servidor(
+            _GUION, _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES, [&](QTcpSocket &socket) {
+                Contestar(socket, [](tipo_memory_stream &m) {
+                    Construir_Solo_Cabecera_Respuesta(
+                        m, Cabecera_PC(
+                               _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__AUTORIZACION));
+                });
+                const tipo_cabecera_respuesta cabecera =
+                    Cabecera_PC(_MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__ANUNCIO);
+                tipo_memory_stream primero;
+                Construir_Anuncio(primero, cabecera, Anuncio(50, 0));
+                Enviar(socket, primero);
+                tipo_memory_stream confirmacion;
+                Recibir(socket, confirmacion);
+                tipo_memory_stream segundo;
+                Construir_Anuncio(segundo, cabecera, Anuncio(51, 0, grande));
+                Cifrar(segundo, 0);
+                const QByteArray trama = Trama_de_Mensaje(segundo.datos);
+                socket.write(trama_entera ? trama : trama.left(trama.size() / 2));
+                while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+                }
+                enviado_prometido.set_value();
+                socket.waitForDisconnected(30000); // el cliente corta al destruirse el trabajador
+            });
+        ASSERT_TRUE(servidor.listo);
+
+        tipo_memo_prueba memo;
+        tipo_datos_actualizaciones_alerta datos;
+        datos.tipo_de_solicitud = _TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA;
+        datos.ruta_y_nombre_aplicacion = programa;
+        datos.MemoInfo = &memo;
+        auto *hilo = new tipo_hilo_Actualizaciones_Alerta(datos);
+        hilo->start();
+        // Con la trama entera, hasta que el trabajador tiene el anuncio grande y se pone a
+        // decodificar su imagen; con media, hasta que espera el resto.
+        const auto listo = [&] {
+            if (!trama_entera)
+                return enviado.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+            const QStringList lineas = memo.textos();
+            return std::any_of(lineas.cbegin(), lineas.cend(), [](const QString &linea) {
+                return linea.startsWith(QStringLiteral("Recibido: ")) &&
+                       linea.contains(QStringLiteral("id_anuncio: 51"));
+            });
+        };
+        const QDeadlineTimer plazo(60000);
+        while (!listo() && !plazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(plazo.hasExpired()) << "el anuncio grande no ha llegado";
+        EXPECT_TRUE(hilo->isRunning());
+        QElapsedTimer reloj;
+        reloj.start();
+        delete hilo;
+        EXPECT_LT(reloj.elapsed(), 10000);
+        EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(50).id_anuncio, 50);
+        EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(51).id_anuncio, -1);
+        EXPECT_EQ(datos.id_anuncio_recibido[0], 50);
+    }
+}
+
+// Lo que el trabajador lee de los registros del proceso es la copia de cuando se creó, y las
+// listas recibidas se ponen en el registro del proceso en el hilo del dueño: mientras el dueño
+// no atiende su bucle, no cambian; si se le pide terminar, se ponen al destruirlo.
+TEST_F(Hilo_Actualizaciones_Alerta, Copia_Lo_Que_Lee_Al_Crearse_Y_Aplica_Las_Listas_En_El_Hilo_Del_Dueño)
+{
+    const QString nombre = vg_datos_cliente.nombre;
+    for (const bool terminar : {false, true}) {
+        SCOPED_TRACE(terminar ? "con petición de terminar" : "atendido");
+        // Un servidor en su propio hilo: contesta aunque el dueño no atienda su bucle.
+        tipo_servidor_guion servidor(
+            _GUION, _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES, [](QTcpSocket &socket) {
+                Contestar(socket, [](tipo_memory_stream &m) {
+                    Construir_Sectores(
+                        m,
+                        Cabecera_PC(_MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__SECTORES),
+                        QList<tipo_sectores_recibidos>{{}, {1, QStringLiteral("Farmacia")}});
+                });
+                socket.waitForDisconnected(30000);
+            });
+        ASSERT_TRUE(servidor.listo);
+        Fijar_Direcciones(_GUION, _CAIDA);
+        vg_configuracion_alerta_pc.vector_sectores_recibidos = {{}};
+        tipo_datos_actualizaciones_alerta datos;
+        datos.tipo_de_solicitud = _TIPO_DE_SOLICITUD__SECTORES;
+        auto hilo = std::make_unique<tipo_hilo_Actualizaciones_Alerta>(datos);
+        // Una ventana cambia los datos del cliente y las direcciones mientras el trabajador corre.
+        vg_datos_cliente.id_cliente = 7;
+        Fijar_Direcciones(_CAIDA, _CAIDA);
+        hilo->start();
+        EXPECT_FALSE(hilo->wait(3000)) << "el trabajador espera al dueño para poner las listas";
+        EXPECT_EQ(vg_configuracion_alerta_pc.vector_sectores_recibidos.size(), 1);
+        if (terminar) {
+            hilo->Terminate();
+            hilo.reset();
+        } else {
+            ASSERT_TRUE(Esperar_Fin(*hilo));
+            hilo.reset();
+        }
+        EXPECT_TRUE(datos.entregada_a_servidor);
+        EXPECT_FALSE(datos.rechazado) << "la identidad es la de cuando se creó";
+        ASSERT_EQ(vg_configuracion_alerta_pc.vector_sectores_recibidos.size(), 2);
+        EXPECT_EQ(vg_configuracion_alerta_pc.vector_sectores_recibidos[1].nombre, QStringLiteral("Farmacia"));
+        Fijar_Identidad_PC();
+    }
+    EXPECT_EQ(vg_datos_cliente.nombre, nombre);
 }
 
 } // namespace

@@ -31,6 +31,7 @@ public:
                     tipo_hora_registro hora = tipo_hora_registro::UTC)
         : tipo_hilo_servidor(memo, led, hora, nullptr), guion(std::move(guion))
     {}
+    ~tipo_hilo_guion() override { Parar(); }
     using tipo_hilo_servidor::Añadir_a_Memo;
     using tipo_hilo_servidor::Colorear_Led;
     using tipo_hilo_servidor::Conectar;
