@@ -11,3 +11,12 @@ orvalis_prueba(prueba_historico_ventana GUI
   FUENTES test_Historico_de_Alertas.cpp
   BIBLIOTECAS orvalis_historico orvalis_instalacion Qt6::Test)
 target_include_directories(prueba_historico_ventana PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
+
+# Banco de medida y captura de la ventana (programas, no pruebas).
+if(ORVALIS_BENCHMARKS)
+  foreach(programa banco_historico captura_historico)
+    add_executable(${programa} ${programa}.cpp)
+    target_include_directories(${programa} PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
+    target_link_libraries(${programa} PRIVATE orvalis_historico orvalis_instalacion GTest::gtest)
+  endforeach()
+endif()
