@@ -68,14 +68,21 @@ void Preparar_Lista_Moviles(TStringGridAvanzado &rejilla)
     rejilla.Set_FixedRows(1);
     rejilla.Set_FixedCols(0);
     rejilla.Set_DefaultRowHeight(20);
+    rejilla.ScrollBars = ssVertical;
     const QStringList titulos{QStringLiteral("Id_movil_a_llamar"), QStringLiteral("Propietario"),
                               QStringLiteral("Celular"),           QStringLiteral("¿Acepta alertas?"),
                               QStringLiteral("Enviamos alerta"),   QStringLiteral("Acepta_alertas")};
     rejilla.Set_Fila(0, titulos);
-    const int anchos[] = {-1, 262, 150, 140, 122, -1};
+    const int anchos[] = {-1, 250, 140, 140, 124, -1};
     for (int columna = 0; columna < 6; ++columna)
         rejilla.Set_ColWidths(columna, anchos[columna]);
     rejilla.Set_FixedColorTitulo(Color_RGB(0, 52, 101));
+    tipo_fuente titulo;
+    titulo.nombre = QStringLiteral("Tahoma");
+    titulo.tamaño = 10;
+    titulo.color = _COLOR_BLANCO;
+    titulo.negrita = true;
+    rejilla.Set_FixedFontTitulo(titulo);
     rejilla.Set_SelectedColor(Color_RGB(217, 255, 255));
 }
 

@@ -12,3 +12,9 @@ orvalis_prueba(prueba_ventana_main
   BIBLIOTECAS orvalis_consola orvalis_servidores_prueba orvalis_instalacion Qt6::Test
   GUI)
 target_include_directories(prueba_ventana_main PRIVATE ${CMAKE_SOURCE_DIR}/tests/store ${CMAKE_SOURCE_DIR}/tests/workers)
+
+# Captura de la ventana para la documentación (programa, no prueba).
+add_executable(captura_consola captura_consola.cpp)
+target_include_directories(captura_consola PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
+target_link_libraries(captura_consola PRIVATE orvalis_consola orvalis_instalacion GTest::gtest)
+target_link_libraries(captura_consola PRIVATE orvalis_version_incrustada)
