@@ -3,9 +3,9 @@
 #include "Anuncios.h"
 #include "Base_de_Pruebas.h"
 #include "Boton_Color.h"
+#include "Jpeg_Prueba.h"
 #include "Qt_en_Pruebas.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -13,18 +13,7 @@
 
 namespace {
 
-QByteArray Jpeg(QSize tamano)
-{
-    QImage imagen(tamano, QImage::Format_RGB32);
-    imagen.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, "JPEG");
-    return bytes;
-}
-
-tipo_al_anuncios Anuncio(std::int32_t id, const QString &http, QByteArray imagen = Jpeg({900, 300}))
+tipo_al_anuncios Anuncio(std::int32_t id, const QString &http, QByteArray imagen = Jpeg_Prueba({900, 300}))
 {
     tipo_al_anuncios anuncio;
     anuncio.id_anuncio = id;

@@ -4,11 +4,11 @@
 #include "Ayudas_Hilos.h"
 #include "Base_de_Pruebas.h"
 #include "Firma_Programa.h"
+#include "Jpeg_Prueba.h"
 #include "Logica_Main_Actualizaciones_Alerta.h"
 #include "Qt_en_Pruebas.h"
 #include "Trabajador_Falso.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -18,17 +18,6 @@ namespace {
 const QString _SERVIDOR = QStringLiteral("127.0.0.150");
 const QString _NADIE = QStringLiteral("127.0.0.151");
 
-QByteArray Jpeg()
-{
-    QImage imagen(16, 8, QImage::Format_RGB32);
-    imagen.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, "JPEG");
-    return bytes;
-}
-
 tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo)
 {
     tipo_anuncio_recibido anuncio;
@@ -37,7 +26,7 @@ tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo)
     anuncio.fecha_fin_UTC = 4102444800;
     anuncio.tipo = tipo;
     anuncio.http = QStringLiteral("https://www.orvalis.es");
-    anuncio.imagen = Jpeg();
+    anuncio.imagen = Jpeg_Prueba();
     return anuncio;
 }
 
@@ -220,7 +209,7 @@ TEST_F(Programador_Actualizaciones, El_Siguiente_Ciclo_Y_Los_Anuncios_Segun_Acab
         std::vector<std::int32_t> entregados;
         for (const tipo_al_anuncios &anuncio : anuncios) {
             entregados.push_back(anuncio.id_anuncio);
-            EXPECT_EQ(anuncio.imagen.value_or(QByteArray()), Jpeg()) << caso.nombre;
+            EXPECT_EQ(anuncio.imagen.value_or(QByteArray()), Jpeg_Prueba()) << caso.nombre;
         }
         EXPECT_EQ(entregados, caso.anuncios) << caso.nombre;
         EXPECT_EQ(registros.size(), 1u) << caso.nombre;
@@ -255,7 +244,7 @@ TEST_F(Programador_Actualizaciones, Un_Anuncio_Que_No_Esta_En_La_Base_Se_Salta)
     guardado.id_anuncio = 5;
     guardado.tipo = 2;
     guardado.fecha_fin_UTC = 4102444800;
-    guardado.imagen = Jpeg();
+    guardado.imagen = Jpeg_Prueba();
     ASSERT_TRUE(base.bd->Insertar_T_AL_Anuncios(guardado, true));
 
     tipo_fabrica_falsa fabrica;
