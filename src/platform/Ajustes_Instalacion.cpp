@@ -35,14 +35,14 @@ public:
 
     void texto(const char *clave, QString &destino)
     {
-        const QVariant valor = ajustes.value(QLatin1String(clave));
+        const QVariant valor = leer(clave);
         if (valor.isValid())
             destino = valor.toString().trimmed();
     }
 
     void entero_positivo(const char *clave, qint64 &destino)
     {
-        const QVariant valor = ajustes.value(QLatin1String(clave));
+        const QVariant valor = leer(clave);
         if (!valor.isValid())
             return;
         bool correcto = false;
@@ -56,7 +56,7 @@ public:
     // `secreto`: el valor no se menciona en el aviso.
     bool hex(const char *clave, int longitud, QByteArray &destino)
     {
-        const QVariant valor = ajustes.value(QLatin1String(clave));
+        const QVariant valor = leer(clave);
         if (!valor.isValid() || valor.toString().trimmed().isEmpty())
             return false;
         if (Leer_Hex(valor.toString(), longitud, destino))
@@ -66,8 +66,17 @@ public:
     }
 
     QSettings::Status estado() const { return ajustes.status(); }
+    // Cuántas de las claves pedidas tiene el fichero.
+    int claves_encontradas() const { return encontradas; }
 
 private:
+    QVariant leer(const char *clave)
+    {
+        QVariant valor = ajustes.value(QLatin1String(clave));
+        encontradas += valor.isValid();
+        return valor;
+    }
+
     void aviso(const char *clave)
     {
         qCWarning(log_ajustes, "%s: el valor de \"%s\" no es válido; se usa el valor por defecto",
@@ -75,6 +84,7 @@ private:
     }
 
     QSettings ajustes;
+    int encontradas = 0;
 };
 
 } // namespace
@@ -91,11 +101,14 @@ QString Carpeta_Instalacion()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
 
-tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta)
+tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta, tipo_lectura_ajustes *lectura)
 {
     tipo_ajustes_instalacion resultado;
     resultado.carpeta_instalacion = QDir(carpeta).absolutePath();
     const QString fichero = Ruta_Ini(carpeta);
+    tipo_lectura_ajustes estado = tipo_lectura_ajustes::Sin_Fichero;
+    if (lectura)
+        *lectura = estado;
     if (!QFileInfo::exists(fichero)) {
         qCInfo(log_ajustes, "%s no existe; se usan los ajustes por defecto", qPrintable(fichero));
         return resultado;
@@ -124,12 +137,30 @@ tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta)
     lector.texto("contacto/correo", resultado.correo_contacto);
     lector.texto("contacto/telefonos", resultado.telefonos_contacto);
     lector.texto("contacto/web", resultado.web_contacto);
+    // Un fichero que existe sin ninguno de los ajustes (vacío, lleno de ceros tras un corte de
+    // luz, basura, sin permiso de lectura) no es una instalación con los valores por defecto.
+    estado = lector.claves_encontradas() > 0 ? tipo_lectura_ajustes::Leido : tipo_lectura_ajustes::Danado;
+    if (estado == tipo_lectura_ajustes::Danado)
+        qCCritical(log_ajustes, "%s no tiene ninguno de los ajustes de la instalación", qPrintable(fichero));
+    if (lectura)
+        *lectura = estado;
     return resultado;
 }
 
-void Cargar_Ajustes_Instalacion(const QString &carpeta)
+bool Cargar_Ajustes_Instalacion(const QString &carpeta, QString *error)
 {
-    vg_ajustes_instalacion = Leer_Ajustes_Instalacion(carpeta);
+    tipo_lectura_ajustes lectura = tipo_lectura_ajustes::Leido;
+    tipo_ajustes_instalacion leidos = Leer_Ajustes_Instalacion(carpeta, &lectura);
+    if (lectura == tipo_lectura_ajustes::Danado) {
+        if (error)
+            *error =
+                QStringLiteral("El fichero de ajustes %1 está vacío, dañado o no se puede leer: no tiene "
+                               "ninguno de los ajustes de la instalación. Restáurelo o vuelva a crearlo "
+                               "con orvalis-instalar.")
+                    .arg(Ruta_Ini(QDir(carpeta).absolutePath()));
+        return false;
+    }
+    vg_ajustes_instalacion = std::move(leidos);
     const tipo_ubicacion_base_datos ubicacion = vg_ajustes_instalacion.ubicacion_base_datos();
     qCInfo(log_ajustes, "Instalación en %s; base de datos %s%s; servidores %s y %s",
            qPrintable(vg_ajustes_instalacion.carpeta_instalacion),
@@ -137,6 +168,7 @@ void Cargar_Ajustes_Instalacion(const QString &carpeta)
            qPrintable(ubicacion.embebida() ? ubicacion.fichero : ubicacion.servidor),
            qPrintable(vg_ajustes_instalacion.direcciones_servidores[0]),
            qPrintable(vg_ajustes_instalacion.direcciones_servidores[1]));
+    return true;
 }
 
 bool Cargar_Ajustes_de_Ini(const QString &ruta_ini)
@@ -144,7 +176,11 @@ bool Cargar_Ajustes_de_Ini(const QString &ruta_ini)
     const QFileInfo fichero(ruta_ini);
     if (fichero.fileName() != QLatin1String(_FICHERO_AJUSTES_INSTALACION) || !fichero.isFile())
         return false;
-    vg_ajustes_instalacion = Leer_Ajustes_Instalacion(fichero.absolutePath());
+    tipo_lectura_ajustes lectura = tipo_lectura_ajustes::Leido;
+    tipo_ajustes_instalacion leidos = Leer_Ajustes_Instalacion(fichero.absolutePath(), &lectura);
+    if (lectura != tipo_lectura_ajustes::Leido)
+        return false;
+    vg_ajustes_instalacion = std::move(leidos);
     return true;
 }
 

@@ -46,15 +46,27 @@ extern tipo_ajustes_instalacion vg_ajustes_instalacion;
 // La carpeta del fichero del programa en ejecución (sin barra final).
 QString Carpeta_Instalacion();
 
-// Lee `carpeta`/orvalis.ini. Un fichero ausente da los valores por defecto; un valor
-// ilegible da su valor por defecto y un aviso en el registro de diagnóstico.
-tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta);
+// Cómo ha ido la lectura del fichero de ajustes.
+enum class tipo_lectura_ajustes {
+    Leido,       // el fichero tiene al menos uno de los ajustes conocidos
+    Sin_Fichero, // no existe: valen los valores por defecto
+    Danado,      // existe pero no da ninguno de los ajustes conocidos (vacío, ceros, basura, ilegible)
+};
 
-// Lee los ajustes de `carpeta` y los deja en vg_ajustes_instalacion.
-void Cargar_Ajustes_Instalacion(const QString &carpeta);
+// Lee `carpeta`/orvalis.ini. Un fichero ausente da los valores por defecto; un valor
+// ilegible da su valor por defecto y un aviso en el registro de diagnóstico. `lectura`, si
+// se da, dice cómo ha ido.
+tipo_ajustes_instalacion Leer_Ajustes_Instalacion(const QString &carpeta,
+                                                  tipo_lectura_ajustes *lectura = nullptr);
+
+// Lee los ajustes de `carpeta` y los deja en vg_ajustes_instalacion. Un fichero que existe y
+// no da ninguno de los ajustes conocidos no se toma por los valores por defecto: devuelve
+// false y deja en `error` un texto para el usuario con el fichero (vg_ajustes_instalacion no
+// cambia). El programa no debe arrancar entonces.
+bool Cargar_Ajustes_Instalacion(const QString &carpeta, QString *error = nullptr);
 
 // Herramientas (servidores de prueba, decodificador): toma los ajustes del orvalis.ini
-// indicado. false si la ruta no nombra un orvalis.ini existente.
+// indicado. false si la ruta no nombra un orvalis.ini existente o si está dañado.
 bool Cargar_Ajustes_de_Ini(const QString &ruta_ini);
 
 // Escribe todos los ajustes en `carpeta`/orvalis.ini (instalación nueva, pruebas).

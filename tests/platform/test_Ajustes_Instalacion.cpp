@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QStringList lineas_capturadas;
@@ -124,6 +126,55 @@ TEST(Ajustes_Instalacion, InterpretaLaUbicacionDeLaBaseDeDatos)
         EXPECT_EQ(u.servidor, QString::fromUtf8(caso.servidor));
         EXPECT_EQ(u.puerto, caso.puerto);
         EXPECT_EQ(u.fichero, QString::fromUtf8(caso.fichero));
+    }
+}
+
+// Un fichero que existe pero no da ninguno de los ajustes no se toma por los valores por
+// defecto: la carga falla con un mensaje que nombra el fichero y los ajustes no cambian.
+TEST(Ajustes_Instalacion, UnFicheroSinNingunAjusteConocidoNoArranca)
+{
+    QByteArray basura;
+    quint32 semilla = 7;
+    for (int i = 0; i < 4096; ++i) {
+        semilla = semilla * 1664525U + 1013904223U;
+        basura.append(static_cast<char>(semilla >> 24));
+    }
+    const struct {
+        const char *nombre;
+        std::optional<QByteArray> contenido; // sin valor: no hay fichero
+        bool carga;
+        tipo_lectura_ajustes lectura;
+    } casos[] = {
+        {"sin fichero", std::nullopt, true, tipo_lectura_ajustes::Sin_Fichero},
+        {"vacío", QByteArray(), false, tipo_lectura_ajustes::Danado},
+        {"todo ceros", QByteArray(8192, '\0'), false, tipo_lectura_ajustes::Danado},
+        {"bytes al azar", basura, false, tipo_lectura_ajustes::Danado},
+        {"otras claves", QByteArray("[otra]\nclave=1\n"), false, tipo_lectura_ajustes::Danado},
+        {"un ajuste conocido", QByteArray("[servidores]\ndireccion_1=127.0.0.5\n"), true,
+         tipo_lectura_ajustes::Leido},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QTemporaryDir carpeta;
+        if (caso.contenido)
+            Escribir_Ini(carpeta, *caso.contenido);
+        tipo_lectura_ajustes lectura = tipo_lectura_ajustes::Leido;
+        Leer_Ajustes_Instalacion(carpeta.path(), &lectura);
+        EXPECT_EQ(lectura, caso.lectura);
+
+        vg_ajustes_instalacion.direcciones_servidores[0] = QStringLiteral("antes");
+        QString error;
+        EXPECT_EQ(Cargar_Ajustes_Instalacion(carpeta.path(), &error), caso.carga);
+        EXPECT_EQ(Cargar_Ajustes_de_Ini(carpeta.filePath(QStringLiteral("orvalis.ini"))),
+                  caso.carga && caso.contenido.has_value());
+        if (caso.carga) {
+            EXPECT_TRUE(error.isEmpty());
+        } else {
+            EXPECT_TRUE(error.contains(carpeta.filePath(QStringLiteral("orvalis.ini"))))
+                << error.toStdString();
+            EXPECT_EQ(vg_ajustes_instalacion.direcciones_servidores[0], QStringLiteral("antes"));
+        }
+        vg_ajustes_instalacion = tipo_ajustes_instalacion();
     }
 }
 
