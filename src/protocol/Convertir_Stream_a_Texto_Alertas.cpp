@@ -24,6 +24,9 @@ QString N(qint64 numero)
     return QString::number(numero);
 }
 
+// Lo mínimo que ocupa una alerta de 2303: id, dos momentos y la cuenta de sus números.
+constexpr qint64 _TAMANO_MINIMO_BLOQUE_ALERTA = 4 + 8 + 8 + 2;
+
 class tipo_traza {
 public:
     tipo_traza(tipo_memory_stream &stream, const QLocale &regional) : stream(stream), regional(regional) {}
@@ -122,6 +125,18 @@ private:
 
     QString M(qint64 segundos) const { return Texto_Momento_Regional(segundos, regional); }
 
+    // Una lista de números como viaja: devuelve su cuenta tal como se lee (también negativa o
+    // mayor que lo que cabe); la lista solo tiene los números que el mensaje trae de verdad.
+    qint16 Numeros(QStringList &numeros)
+    {
+        const qint64 inicio = stream.posicion;
+        qint16 cuenta = 0;
+        Leer_MemoryStream(stream, cuenta);
+        stream.posicion = inicio;
+        numeros = Leer_Numeros(stream);
+        return cuenta;
+    }
+
     QString Grados(qint32 valor) const
     {
         return regional.toString(static_cast<double>(valor) / _MULTIPLICADOR_LOCALIZACIONES, 'g', 15);
@@ -198,7 +213,15 @@ private:
             texto += QStringLiteral(") cliente ") + id + QStringLiteral(" ha recibido el anuncio");
             break;
         case _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ALERTA__ALERTA: {
-            const tipo_mensaje_alerta m = Leer_Alerta(stream, cabecera.version_conexion);
+            tipo_mensaje_alerta m;
+            Leer_MemoryStream(stream, m.tipo_alerta);
+            Leer_MemoryStream(stream, m.fecha_instalacion_windows);
+            Leer_MemoryStream(stream, m.MAC_red);
+            Leer_MemoryStream(stream, m.nombre);
+            Leer_MemoryStream(stream, m.direccion);
+            Leer_MemoryStream(stream, m.alerta.fecha_hora_cliente_UTC_alerta);
+            Leer_MemoryStream(stream, m.alerta.fecha_hora_cliente_LOCAL_alerta);
+            Leer_MemoryStream(stream, m.alerta.id_alerta);
             texto += Etiqueta_Alerta(m.tipo_alerta) + id + QStringLiteral(" - instalacion_windows: ") +
                      m.fecha_instalacion_windows + QStringLiteral(" - MAC: ") + m.MAC_red +
                      QStringLiteral(" - Nombre: ") + m.nombre + QStringLiteral(" - Dirección: ") +
@@ -206,44 +229,64 @@ private:
                      M(m.alerta.fecha_hora_cliente_UTC_alerta) + QStringLiteral(" - cliente LOCAL: ") +
                      M(m.alerta.fecha_hora_cliente_LOCAL_alerta) + QStringLiteral(" id_AL: ") +
                      N(m.alerta.id_alerta);
-            if (cabecera.version_conexion == 2)
+            if (cabecera.version_conexion == 2) {
+                Leer_MemoryStream(stream, m.id_posicion);
+                Leer_MemoryStream(stream, m.fecha_posicion_UTC);
+                Leer_MemoryStream(stream, m.longitud);
+                Leer_MemoryStream(stream, m.latitud);
                 texto += QStringLiteral(" - id_pos=") + N(m.id_posicion) + QStringLiteral(" el ") +
                          M(m.fecha_posicion_UTC) + QStringLiteral(" LL(") + Grados(m.longitud) +
                          QLatin1Char(',') + Grados(m.latitud) + QLatin1Char(')');
-            texto += QStringLiteral(" - numero_de_móviles: ") + N(m.alerta.numeros.size());
+            }
+            const qint16 cuenta = Numeros(m.alerta.numeros);
+            texto += QStringLiteral(" - numero_de_móviles: ") + N(cuenta);
             for (const QString &numero : m.alerta.numeros)
                 texto += QStringLiteral(" - Tlf: ") + numero;
             break;
         }
         case _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ALERTA__SOLICITUD_ACEPTACION_DE_ALERTA: {
-            const tipo_mensaje_aceptacion m = Leer_Solicitud_Aceptacion(stream);
+            tipo_mensaje_aceptacion m;
+            Leer_MemoryStream(stream, m.nombre);
+            Leer_MemoryStream(stream, m.direccion);
+            const qint16 cuenta = Numeros(m.numeros);
             texto += QStringLiteral(") Confirmar si móviles aceptan alerta de cliente ") + id +
                      QStringLiteral(" - Comerciante= ") + m.nombre + QStringLiteral(" - Dirección= ") +
-                     m.direccion + QStringLiteral(" - numero_de_numeros=") + N(m.numeros.size());
+                     m.direccion + QStringLiteral(" - numero_de_numeros=") + N(cuenta);
             for (const QString &numero : m.numeros)
                 texto += QStringLiteral(" - Tlf.: ") + numero;
             break;
         }
         case _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ALERTA__ALERTAS_ANTIGUAS_NO_ENTREGADAS: {
-            const tipo_mensaje_alertas_antiguas m = Leer_Alertas_Antiguas(stream);
+            tipo_mensaje_alertas_antiguas m;
+            Leer_MemoryStream(stream, m.nombre);
+            Leer_MemoryStream(stream, m.direccion);
+            qint32 alertas = 0;
+            Leer_MemoryStream(stream, alertas);
             texto += QStringLiteral(") Alertas antiguas de cliente ") + id +
                      QStringLiteral(" - Comerciante= ") + m.nombre + QStringLiteral(" - Dirección= ") +
-                     m.direccion + QStringLiteral(" - numero_de_alertas=") + N(m.alertas.size());
-            for (const tipo_alerta_en_mensaje &alerta : m.alertas) {
+                     m.direccion + QStringLiteral(" - numero_de_alertas=") + N(alertas);
+            for (qint64 i = Cuenta_Posible(stream, alertas, _TAMANO_MINIMO_BLOQUE_ALERTA); i > 0; --i) {
+                tipo_alerta_en_mensaje alerta;
+                Leer_MemoryStream(stream, alerta.id_alerta);
+                Leer_MemoryStream(stream, alerta.fecha_hora_cliente_UTC_alerta);
+                Leer_MemoryStream(stream, alerta.fecha_hora_cliente_LOCAL_alerta);
+                const qint16 cuenta = Numeros(alerta.numeros);
                 texto += QStringLiteral(" (id_alerta_PC=") + N(alerta.id_alerta) +
                          QStringLiteral(")(cliente UTC: ") + M(alerta.fecha_hora_cliente_UTC_alerta) +
                          QStringLiteral(" - cliente LOCAL: ") + M(alerta.fecha_hora_cliente_LOCAL_alerta) +
-                         QStringLiteral(")(") + N(alerta.numeros.size()) + QStringLiteral(" móviles):");
+                         QStringLiteral(")(") + N(cuenta) + QStringLiteral(" móviles):");
                 for (const QString &numero : alerta.numeros)
                     texto += QStringLiteral(" numero= ") + numero;
             }
             break;
         }
         case _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ALERTA__SOLICITUD_ESTADO_ALERTA_ENTREGADA: {
-            const tipo_mensaje_estado_alerta m = Leer_Solicitud_Estado_Alerta(stream);
+            tipo_mensaje_estado_alerta m;
+            Leer_MemoryStream(stream, m.id_alerta);
+            const qint16 cuenta = Numeros(m.numeros);
             texto += QStringLiteral(") Cliente ") + id +
                      QStringLiteral(" solicita estados de alerta entregada => ") + QStringLiteral(" id_AL=") +
-                     N(m.id_alerta) + QLatin1Char('(') + N(m.numeros.size()) + QStringLiteral(" móviles):");
+                     N(m.id_alerta) + QLatin1Char('(') + N(cuenta) + QStringLiteral(" móviles):");
             for (const QString &numero : m.numeros)
                 texto += QStringLiteral(" numero= ") + numero;
             break;
@@ -422,12 +465,16 @@ private:
                      QStringLiteral(" recibida en servidor el ") + M(Leer_Fecha_Recepcion(stream));
             break;
         case _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__RESPUESTA_ACEPTACION_ALERTA: {
+            const qint64 inicio = stream.posicion;
+            qint16 cuenta = 0;
+            Leer_MemoryStream(stream, cuenta);
+            stream.posicion = inicio;
             const QList<qint16> estados = Leer_Respuesta_Aceptacion(stream);
             QStringList respuestas;
             for (qint16 estado : estados)
                 respuestas << Aceptacion(estado);
             texto += QStringLiteral(") Respuesta de alertas aceptadas/rechazadas al cliente ") +
-                     N(cabecera.identidad.id_cliente) + QStringLiteral(" (") + N(estados.size()) +
+                     N(cabecera.identidad.id_cliente) + QStringLiteral(" (") + N(cuenta) +
                      QStringLiteral(": ") + respuestas.join(QStringLiteral(", ")) + QLatin1Char(')');
             break;
         }

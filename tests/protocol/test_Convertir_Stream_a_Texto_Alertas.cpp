@@ -283,4 +283,36 @@ TEST(Convertir_Stream_a_Texto_Alertas, SeparadoresRegionales)
     EXPECT_EQ(Texto_Momento_Regional(0, QLocale::c()).size(), 19);
 }
 
+// Cada cuenta sale tal como se lee, también negativa; solo el recorrido de los elementos se limita.
+TEST(Convertir_Stream_a_Texto_Alertas, CuentasNegativasSalenComoSeLeen)
+{
+    const caso_traza casos[] = {
+        {"2302 con -2", Peticion(2302) + Bytes(T("Bar"), T("Plaza"), qint16{-2}, T("600")),
+         "(1-3) Confirmar si móviles aceptan alerta de cliente 612345678(+34612345678):42 - Comerciante= Bar "
+         "- Dirección= Plaza - numero_de_numeros=-2"},
+        {"2301 con -1",
+         Peticion(2301) + Bytes(qint16{1}, T("F"), T("MAC"), T("Bar"), T("Plaza"), _MOMENTO, _MOMENTO,
+                                qint32{7}, qint16{-1}),
+         "(1-3) ALERTA POSICION FIJA REAL de cliente 612345678(+34612345678):42 - instalacion_windows: F - "
+         "MAC: MAC - Nombre: Bar - Dirección: Plaza cliente UTC: 14/11/2023 22:13:20 - cliente LOCAL: "
+         "14/11/2023 22:13:20 id_AL: 7 - numero_de_móviles: -1"},
+        {"2303 con -3 alertas", Peticion(2303) + Bytes(T("Bar"), T("Plaza"), qint32{-3}),
+         "(1-3) Alertas antiguas de cliente 612345678(+34612345678):42 - Comerciante= Bar - Dirección= Plaza "
+         "- numero_de_alertas=-3"},
+        {"2303 con una alerta de -2 móviles",
+         Peticion(2303) + Bytes(T("Bar"), T("Plaza"), qint32{1}, qint32{3}, _MOMENTO, _MOMENTO, qint16{-2}),
+         "(1-3) Alertas antiguas de cliente 612345678(+34612345678):42 - Comerciante= Bar - Dirección= Plaza "
+         "- numero_de_alertas=1 (id_alerta_PC=3)(cliente UTC: 14/11/2023 22:13:20 - cliente LOCAL: "
+         "14/11/2023 "
+         "22:13:20)(-2 móviles):"},
+        {"2304 con -5", Peticion(2304) + Bytes(qint32{9}, qint16{-5}),
+         "(1-3) Cliente 612345678(+34612345678):42 solicita estados de alerta entregada =>  id_AL=9(-5 "
+         "móviles):"},
+        {"3202 con -2", Respuesta(3202) + Bytes(qint16{-2}, qint16{1}),
+         "(1) Respuesta de alertas aceptadas/rechazadas al cliente 42 (-2: )"},
+    };
+    for (const auto &caso : casos)
+        Comprobar(caso);
+}
+
 } // namespace
