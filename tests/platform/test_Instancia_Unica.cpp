@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <signal.h>
 #include <unistd.h>
@@ -59,19 +60,62 @@ struct tipo_resultado_segunda {
     QByteArray texto;
 };
 
+// Lo que otro usuario necesita para ejecutar el ayudante, copiado a una carpeta que puede
+// recorrer: el ayudante y los ficheros de supresiones de los sanitizers que nombra el entorno.
+// Así la prueba no depende de los permisos de la carpeta donde esté la copia de trabajo.
+struct tipo_copia_para_otro_usuario {
+    QTemporaryDir carpeta;
+    QString ayudante;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+
+    bool Preparar()
+    {
+        const QFileDevice::Permissions para_todos =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        if (!carpeta.isValid() || !QFile::setPermissions(carpeta.path(), para_todos))
+            return false;
+        ayudante = carpeta.filePath(QStringLiteral("ayudante_instancia"));
+        if (!QFile::copy(QStringLiteral(AYUDANTE), ayudante) || !QFile::setPermissions(ayudante, para_todos))
+            return false;
+        entorno.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        for (const QString &variable : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"),
+                                        QStringLiteral("UBSAN_OPTIONS")}) {
+            QStringList opciones = entorno.value(variable).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            for (QString &opcion : opciones) {
+                if (!opcion.startsWith(QStringLiteral("suppressions=")))
+                    continue;
+                const QString copia = carpeta.filePath(variable + QStringLiteral(".supp"));
+                if (!QFile::copy(opcion.mid(opcion.indexOf(QLatin1Char('=')) + 1), copia) ||
+                    !QFile::setPermissions(copia, para_todos))
+                    return false;
+                opcion = QStringLiteral("suppressions=") + copia;
+            }
+            if (entorno.contains(variable))
+                entorno.insert(variable, opciones.join(QLatin1Char(':')));
+        }
+        return true;
+    }
+};
+
 tipo_resultado_segunda Arrancar_Segunda(const QString &nombre,
                                         const QStringList &usuario_distinto = QStringList())
 {
     QProcess segunda;
-    QStringList argumentos = usuario_distinto;
-    argumentos << QStringLiteral(AYUDANTE) << QStringLiteral("segunda") << nombre;
     if (usuario_distinto.isEmpty()) {
-        segunda.start(QStringLiteral(AYUDANTE), argumentos.mid(1));
+        segunda.start(QStringLiteral(AYUDANTE), {QStringLiteral("segunda"), nombre});
     } else {
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        segunda.setProcessEnvironment(entorno);
-        segunda.start(argumentos.first(), argumentos.mid(1));
+        tipo_copia_para_otro_usuario copia;
+        if (!copia.Preparar()) {
+            ADD_FAILURE() << "no se puede preparar la copia del ayudante para otro usuario";
+            return {-1, {}};
+        }
+        segunda.setProcessEnvironment(copia.entorno);
+        segunda.setWorkingDirectory(copia.carpeta.path());
+        segunda.start(usuario_distinto.first(), usuario_distinto.mid(1)
+                                                    << copia.ayudante << QStringLiteral("segunda") << nombre);
+        Esperar_Proceso(segunda);
+        return {segunda.exitCode(), segunda.readAllStandardOutput().trimmed()};
     }
     Esperar_Proceso(segunda);
     return {segunda.exitCode(), segunda.readAllStandardOutput().trimmed()};
