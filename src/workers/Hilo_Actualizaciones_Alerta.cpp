@@ -188,6 +188,12 @@ bool tipo_hilo_Actualizaciones_Alerta::Instalar_Actualizacion(tipo_memory_stream
     }
     const tipo_resultado_sustitucion sustitucion =
         Sustituir_Programa(FDatos.ruta_y_nombre_aplicacion, programa, QDateTime::currentDateTime());
+    if (sustitucion.rechazada) {
+        qCWarning(log_hilos, "La actualización %d se rechaza: %s", id_actualizacion_nueva,
+                  qPrintable(sustitucion.error));
+        Añadir_a_Memo(QStringLiteral("ERROR fichero actualización rechazado: ") + sustitucion.error);
+        return false;
+    }
     if (!sustitucion.correcta) {
         qCWarning(log_hilos, "La actualización %d no se ha instalado: %s", id_actualizacion_nueva,
                   qPrintable(sustitucion.error));

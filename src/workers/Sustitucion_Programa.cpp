@@ -1,9 +1,12 @@
 #include "Sustitucion_Programa.h"
 
+#include "Gestion_de_Aplicacion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,17 +21,19 @@ QString Texto_Errno(int numero)
     return QString::fromLocal8Bit(std::strerror(numero));
 }
 
-// Renombra sin pisar un fichero que ya exista con el nombre de destino.
-bool Renombrar_Sin_Pisar(const QByteArray &origen, const QByteArray &destino)
+// Los temporales de una sustitución anterior que no acabó (el proceso murió a medias).
+void Borrar_Temporales_Antiguos(const QDir &carpeta, const QString &nombre_programa)
 {
-    if (::renameat2(AT_FDCWD, origen.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // Sistema de ficheros sin RENAME_NOREPLACE: enlace nuevo y baja del viejo.
-    if (::link(origen.constData(), destino.constData()) != 0)
-        return false;
-    return ::unlink(origen.constData()) == 0;
+    const QStringList restos =
+        carpeta.entryList({QLatin1Char('.') + nombre_programa + QStringLiteral(".nuevo.*")},
+                          QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &resto : restos)
+        QFile::remove(carpeta.filePath(resto));
+}
+
+QString Version_Completa(const QString &ruta)
+{
+    return Version_Programa(ruta, true, true, true);
 }
 
 bool Escribir_Todo(int descriptor, const QByteArray &datos)
@@ -59,6 +64,19 @@ void Sincronizar_Carpeta(const QByteArray &carpeta)
 
 } // namespace
 
+int Comparar_Versiones(const QString &una, const QString &otra)
+{
+    const QStringList a = una.split(QLatin1Char('.'));
+    const QStringList b = otra.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const qlonglong x = a.value(i).toLongLong();
+        const qlonglong y = b.value(i).toLongLong();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 QString Nombre_Programa_Apartado(const QString &ruta_programa, const QDateTime &momento_local)
 {
     const QFileInfo info(ruta_programa);
@@ -78,6 +96,8 @@ tipo_resultado_sustitucion Sustituir_Programa(const QString &ruta_programa, cons
     const QByteArray destino = QFile::encodeName(info.absoluteFilePath());
     const QByteArray apartado =
         QFile::encodeName(Nombre_Programa_Apartado(info.absoluteFilePath(), momento_local));
+
+    Borrar_Temporales_Antiguos(info.absoluteDir(), info.fileName());
 
     // 1. La versión nueva, al lado y en el disco.
     mode_t permisos = 0755;
@@ -103,9 +123,23 @@ tipo_resultado_sustitucion Sustituir_Programa(const QString &ruta_programa, cons
         return resultado;
     }
 
-    // 2. El programa en uso, apartado.
+    // 2. Solo una versión mayor que la instalada: una versión anterior firmada no vuelve.
+    const QString version_nueva = Version_Completa(QFile::decodeName(temporal));
+    const QString version_actual = habia_programa ? Version_Completa(info.absoluteFilePath()) : QString();
+    if (version_nueva.isEmpty())
+        resultado.error = QStringLiteral("el programa nuevo no lleva versión");
+    else if (!version_actual.isEmpty() && Comparar_Versiones(version_nueva, version_actual) <= 0)
+        resultado.error = QStringLiteral("la versión %1 no es mayor que la instalada %2")
+                              .arg(version_nueva, version_actual);
+    if (!resultado.error.isEmpty()) {
+        ::unlink(temporal.constData());
+        resultado.rechazada = true;
+        return resultado;
+    }
+
+    // 3. El programa en uso recibe además su nombre apartado: el suyo no deja de existir.
     if (habia_programa) {
-        if (!Renombrar_Sin_Pisar(destino, apartado)) {
+        if (::link(destino.constData(), apartado.constData()) != 0) {
             const int error = errno;
             ::unlink(temporal.constData());
             resultado.error =
@@ -116,17 +150,15 @@ tipo_resultado_sustitucion Sustituir_Programa(const QString &ruta_programa, cons
         resultado.ruta_apartada = QFile::decodeName(apartado);
     }
 
-    // 3. La nueva en su sitio; si no entra, la anterior vuelve.
+    // 4. La nueva ocupa su sitio de un solo paso; si no entra, el nombre apartado se quita.
     if (::rename(temporal.constData(), destino.constData()) != 0) {
         const int error = errno;
         ::unlink(temporal.constData());
+        if (habia_programa)
+            ::unlink(apartado.constData());
+        resultado.ruta_apartada.clear();
         resultado.error = QStringLiteral("no se puede poner %1 en su sitio: %2")
                               .arg(QFile::decodeName(destino), Texto_Errno(error));
-        if (!habia_programa || ::rename(apartado.constData(), destino.constData()) == 0)
-            resultado.ruta_apartada.clear();
-        else
-            resultado.error += QStringLiteral("; tampoco se puede devolver %1 a su nombre: %2")
-                                   .arg(QFile::decodeName(apartado), Texto_Errno(errno));
         Sincronizar_Carpeta(carpeta);
         return resultado;
     }

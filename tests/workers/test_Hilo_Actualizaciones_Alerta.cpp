@@ -6,6 +6,7 @@
 #include "Cifrar_Descifrar.h"
 #include "Firma_Programa.h"
 #include "Hilo_Actualizaciones_Alerta.h"
+#include "Programa_con_Version.h"
 #include "Qt_en_Pruebas.h"
 
 #include <QBuffer>
@@ -21,6 +22,10 @@ namespace {
 const QString _SERVIDOR = QStringLiteral("127.0.0.65");
 const QString _CAIDA = QStringLiteral("127.0.0.66");
 const QString _GUION = QStringLiteral("127.0.0.67");
+
+// El programa instalado y una versión posterior.
+const QByteArray _PROGRAMA_1 = Programa_con_Version(3, 0, 0, 0, "versión 1");
+const QByteArray _PROGRAMA_2 = Programa_con_Version(3, 0, 1, 0, "versión 2");
 
 QByteArray Jpeg()
 {
@@ -71,7 +76,7 @@ protected:
         programa = carpeta.filePath(QStringLiteral("programa/orvalis"));
         QFile fichero(programa);
         ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
-        fichero.write("versión 1");
+        fichero.write(_PROGRAMA_1);
         fichero.close();
         fichero.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         editor = Crear_Par_Claves_Firma();
@@ -139,20 +144,20 @@ TEST_F(Hilo_Actualizaciones_Alerta,
     const int filas = Filas_Versiones();
 
     tipo_servidores_en_marcha servidores(_SERVIDOR,
-                                         Con_Programa(Firmar_Programa("versión 2", editor.secreta)));
+                                         Con_Programa(Firmar_Programa(_PROGRAMA_2, editor.secreta)));
     ASSERT_TRUE(servidores.escuchando) << servidores.error.toStdString();
     const tipo_resultado r = Ejecutar(_TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA);
 
     EXPECT_TRUE(r.datos.entregada_a_servidor);
     EXPECT_FALSE(r.datos.rechazado);
-    EXPECT_EQ(Leer(programa), QByteArray("versión 2"));
+    EXPECT_EQ(Leer(programa), _PROGRAMA_2);
     EXPECT_TRUE(QFile::permissions(programa) & QFileDevice::ExeOwner);
     const QStringList ficheros = Ficheros_Programa();
     ASSERT_EQ(ficheros.size(), 2) << ficheros.join(QLatin1Char(' ')).toStdString();
     const QString apartado = ficheros[0] == QStringLiteral("orvalis") ? ficheros[1] : ficheros[0];
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^orvalis\\d{14}$")).match(apartado).hasMatch())
         << apartado.toStdString();
-    EXPECT_EQ(Leer(carpeta.filePath(QStringLiteral("programa/")) + apartado), QByteArray("versión 1"));
+    EXPECT_EQ(Leer(carpeta.filePath(QStringLiteral("programa/")) + apartado), _PROGRAMA_1);
 
     EXPECT_EQ(Filas_Versiones(), filas + 1);
     const tipo_al_versiones ultima = F_Consultas_BD->Consulta_T_AL_Versiones_Ultima();
@@ -181,16 +186,28 @@ TEST_F(Hilo_Actualizaciones_Alerta, Una_Version_Sin_La_Firma_Del_Editor_No_Toca_
         qint64 tamano_maximo;
         QString linea;
     } casos[] = {
-        {"firmada por otro", Firmar_Programa("versión 2", otro.secreta), editor.publica, 0,
+        {"firmada por otro", Firmar_Programa(_PROGRAMA_2, otro.secreta), editor.publica, 0,
          QStringLiteral("ERROR fichero actualización rechazado: la firma no es del editor")},
         {"sin firma", "versión 2 sin firmar", editor.publica, 0,
          QStringLiteral("ERROR fichero actualización rechazado: el fichero no lleva firma")},
-        {"instalación sin clave pública", Firmar_Programa("versión 2", editor.secreta), QByteArray(), 0,
+        {"instalación sin clave pública", Firmar_Programa(_PROGRAMA_2, editor.secreta), QByteArray(), 0,
          QStringLiteral("ERROR fichero actualización rechazado: la instalación no tiene clave pública de "
                         "actualizaciones")},
         {"más grande que el máximo", Firmar_Programa(QByteArray(4096, 'x'), editor.secreta), editor.publica,
          1024, QStringLiteral("ERROR fichero actualización demasiado grande")},
         {"bloque vacío", QByteArray(), editor.publica, 0, QStringLiteral("ERROR fichero actualización 0")},
+        {"la misma versión", Firmar_Programa(Programa_con_Version(3, 0, 0, 0, "otra"), editor.secreta),
+         editor.publica, 0,
+         QStringLiteral(
+             "ERROR fichero actualización rechazado: la versión 3.0.0.0 no es mayor que la instalada "
+             "3.0.0.0")},
+        {"una versión anterior", Firmar_Programa(Programa_con_Version(2, 9, 9, 9, "vieja"), editor.secreta),
+         editor.publica, 0,
+         QStringLiteral(
+             "ERROR fichero actualización rechazado: la versión 2.9.9.9 no es mayor que la instalada "
+             "3.0.0.0")},
+        {"sin versión", Firmar_Programa("programa sin nota de versión", editor.secreta), editor.publica, 0,
+         QStringLiteral("ERROR fichero actualización rechazado: el programa nuevo no lleva versión")},
     };
     for (const auto &caso : casos) {
         const int filas = Filas_Versiones();
@@ -206,7 +223,7 @@ TEST_F(Hilo_Actualizaciones_Alerta, Una_Version_Sin_La_Firma_Del_Editor_No_Toca_
         EXPECT_TRUE(r.lineas.contains(caso.linea)) << caso.nombre << "\n"
                                                    << r.lineas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(r.lineas.value(r.lineas.size() - 1), QStringLiteral("Fin de conexión")) << caso.nombre;
-        EXPECT_EQ(Leer(programa), QByteArray("versión 1")) << caso.nombre;
+        EXPECT_EQ(Leer(programa), _PROGRAMA_1) << caso.nombre;
         EXPECT_EQ(Ficheros_Programa(), QStringList{QStringLiteral("orvalis")}) << caso.nombre;
         EXPECT_EQ(Filas_Versiones(), filas) << caso.nombre;
         EXPECT_FALSE(servidores.Codigos_Recibidos().contains(2111)) << caso.nombre;
@@ -239,7 +256,7 @@ TEST_F(Hilo_Actualizaciones_Alerta, Un_Fichero_Comprimido_Cortado_No_Toca_Nada)
     const tipo_resultado r = Ejecutar(_TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA);
     EXPECT_TRUE(r.lineas.contains(QStringLiteral("ERROR fichero actualización dañado")))
         << r.lineas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Leer(programa), QByteArray("versión 1"));
+    EXPECT_EQ(Leer(programa), _PROGRAMA_1);
     EXPECT_EQ(Filas_Versiones(), filas);
     EXPECT_FALSE(vg_configuracion_alerta_pc.reiniciar_alerta);
 }
