@@ -19,6 +19,8 @@ void Preparar_Ventana_Alta(QWidget *ventana)
 {
     ventana->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ventana->setWindowTitle(QStringLiteral("ORVALIS_PC"));
+    // El fondo y el borde de la hoja de estilo también en la ventana misma.
+    ventana->setAttribute(Qt::WA_StyledBackground);
 }
 
 void Centrar_en_Pantalla(QWidget *ventana)
