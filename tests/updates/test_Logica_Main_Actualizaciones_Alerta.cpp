@@ -6,6 +6,7 @@
 #include "Firma_Programa.h"
 #include "Jpeg_Prueba.h"
 #include "Logica_Main_Actualizaciones_Alerta.h"
+#include "Programa_con_Version.h"
 #include "Qt_en_Pruebas.h"
 #include "Trabajador_Falso.h"
 
@@ -29,6 +30,10 @@ tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo)
     anuncio.imagen = Jpeg_Prueba();
     return anuncio;
 }
+
+// El programa en uso y una versión mayor, con su nota de versión como los de verdad.
+const QByteArray _VERSION_INSTALADA = Programa_con_Version(3, 0, 0, 0, "versión 1");
+const QByteArray _VERSION_NUEVA = Programa_con_Version(3, 0, 1, 0, "versión 2");
 
 const tipo_resultado_falso _SIN_CONEXION{false, false};
 const tipo_resultado_falso _CORRECTA{true, false};
@@ -55,7 +60,7 @@ protected:
         programa = carpeta.filePath(QStringLiteral("orvalis"));
         QFile fichero(programa);
         ASSERT_TRUE(fichero.open(QIODevice::WriteOnly));
-        fichero.write("versión 1");
+        fichero.write(_VERSION_INSTALADA);
         fichero.close();
         editor = Crear_Par_Claves_Firma();
         ajustes_anteriores = vg_ajustes_instalacion;
@@ -93,10 +98,14 @@ protected:
         efectos.Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) { anuncios.push_back(anuncio); };
         efectos.Fin_Solicitud_Paises = [this](bool ha_conectado) {
             fin_paises.push_back(ha_conectado);
+            filas_al_contestar = vg_configuracion_alerta_pc.vector_paises_con_servicio.size();
             if (al_acabar_paises)
                 al_acabar_paises();
         };
-        efectos.Fin_Solicitud_Sectores = [this](bool ha_conectado) { fin_sectores.push_back(ha_conectado); };
+        efectos.Fin_Solicitud_Sectores = [this](bool ha_conectado) {
+            fin_sectores.push_back(ha_conectado);
+            filas_al_contestar = vg_configuracion_alerta_pc.vector_sectores_recibidos.size();
+        };
         return std::make_unique<tipo_logica_main_actualizaciones_alerta>(
             *base.bd, vg_configuracion_alerta_pc, programa, &memo, &led, std::move(efectos),
             std::move(fabrica), [this] { return ahora; });
@@ -150,6 +159,7 @@ protected:
     std::vector<bool> fin_paises;
     std::vector<bool> fin_sectores;
     std::function<void()> al_acabar_paises;
+    qsizetype filas_al_contestar = -1; // filas de la lista pedida cuando se contesta a la pantalla
 };
 
 // El próximo ciclo según cómo acabó el anterior, y los anuncios que pasan a la ventana.
@@ -261,7 +271,7 @@ TEST_F(Programador_Actualizaciones, Un_Anuncio_Que_No_Esta_En_La_Base_Se_Salta)
 TEST_F(Programador_Actualizaciones, Tras_Instalar_Una_Version_No_Se_Programa_Nada_Mas)
 {
     tipo_escenario escenario = Escenario_Base();
-    escenario.actualizaciones = {{7, Firmar_Programa("versión 2", editor.secreta), false}};
+    escenario.actualizaciones = {{7, Firmar_Programa(_VERSION_NUEVA, editor.secreta), false}};
     tipo_servidores_en_marcha servidores(_SERVIDOR, escenario);
     ASSERT_TRUE(servidores.escuchando) << servidores.error.toStdString();
     auto logica = Crear(Fabrica_Real());
@@ -269,7 +279,7 @@ TEST_F(Programador_Actualizaciones, Tras_Instalar_Una_Version_No_Se_Programa_Nad
 
     QFile fichero(programa);
     ASSERT_TRUE(fichero.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fichero.readAll(), QByteArray("versión 2"));
+    EXPECT_EQ(fichero.readAll(), _VERSION_NUEVA);
     EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta);
     EXPECT_TRUE(logica->Actualizacion_Instalada());
     EXPECT_FALSE(logica->T_Temporizador_Hilo_Actualizaciones_Alerta().activo);
@@ -286,6 +296,43 @@ TEST_F(Programador_Actualizaciones, Tras_Instalar_Una_Version_No_Se_Programa_Nad
     EXPECT_FALSE(logica->T_Temporizador_Hilo_Actualizaciones_Alerta().activo);
     EXPECT_EQ(registros.size(), 1u);
     EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta) << "la consola lo necesita al cerrarse";
+}
+
+// Una versión que no se instala deja el programa en uso y la programación de siempre.
+TEST_F(Programador_Actualizaciones, Una_Version_Rechazada_No_Cambia_Nada)
+{
+    const tipo_par_claves_firma ajeno = Crear_Par_Claves_Firma();
+    QByteArray danada = Firmar_Programa(_VERSION_NUEVA, editor.secreta);
+    danada[100] = static_cast<char>(danada[100] ^ 0x01);
+    const struct {
+        const char *nombre;
+        QByteArray fichero;
+    } casos[] = {
+        {"la misma versión", Firmar_Programa(Programa_con_Version(3, 0, 0, 0, "otra"), editor.secreta)},
+        {"una versión menor", Firmar_Programa(Programa_con_Version(2, 9, 0, 0, "vieja"), editor.secreta)},
+        {"firmada por otro", Firmar_Programa(_VERSION_NUEVA, ajeno.secreta)},
+        {"dañada", danada},
+    };
+    for (const auto &caso : casos) {
+        tipo_escenario escenario = Escenario_Base();
+        escenario.actualizaciones = {{7, caso.fichero, false}};
+        tipo_servidores_en_marcha servidores(_SERVIDOR, escenario);
+        ASSERT_TRUE(servidores.escuchando) << servidores.error.toStdString();
+        auto logica = Crear(Fabrica_Real());
+        ASSERT_TRUE(Ciclo(*logica)) << caso.nombre;
+
+        QFile fichero(programa);
+        ASSERT_TRUE(fichero.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fichero.readAll(), _VERSION_INSTALADA) << caso.nombre;
+        EXPECT_EQ(QDir(carpeta.path()).entryList({QStringLiteral("orvalis*")}, QDir::Files),
+                  QStringList{QStringLiteral("orvalis")})
+            << caso.nombre;
+        EXPECT_FALSE(vg_configuracion_alerta_pc.reiniciar_alerta) << caso.nombre;
+        EXPECT_FALSE(logica->Actualizacion_Instalada()) << caso.nombre;
+        EXPECT_TRUE(logica->T_Temporizador_Hilo_Actualizaciones_Alerta().activo) << caso.nombre;
+        EXPECT_EQ(logica->T_Temporizador_Hilo_Actualizaciones_Alerta().intervalo, 43200000) << caso.nombre;
+        EXPECT_FALSE(servidores.Codigos_Recibidos().contains(2111)) << caso.nombre;
+    }
 }
 
 TEST_F(Programador_Actualizaciones, Lanzar_Actualizacion_Adelanta_Solo_Una_Espera)
@@ -367,6 +414,7 @@ TEST_F(Programador_Actualizaciones, Las_Peticiones_De_Listas_Contestan_A_Su_Pant
         registros.clear();
         fin_paises.clear();
         fin_sectores.clear();
+        filas_al_contestar = -1;
         vg_configuracion_alerta_pc.vector_paises_con_servicio = {{}};
         vg_configuracion_alerta_pc.vector_sectores_recibidos = {{}};
         tipo_escenario escenario = Escenario_Base();
@@ -393,6 +441,10 @@ TEST_F(Programador_Actualizaciones, Las_Peticiones_De_Listas_Contestan_A_Su_Pant
         EXPECT_FALSE(logica->Hay_Hilo_Solicitud_Listados()) << caso.nombre;
         const bool recibida =
             (caso.paises == std::vector<bool>{true}) || (caso.sectores == std::vector<bool>{true});
+        if (recibida) {
+            EXPECT_EQ(filas_al_contestar, 2)
+                << caso.nombre << ": la pantalla lee la lista en cuanto se le contesta";
+        }
         EXPECT_EQ(vg_configuracion_alerta_pc.vector_paises_con_servicio.size(),
                   recibida && caso.lista == 1 ? 2 : 1)
             << caso.nombre;
