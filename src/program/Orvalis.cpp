@@ -100,6 +100,8 @@ int main(int argc, char **argv)
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Une las ventanas con la entrada del menú de aplicaciones (Orvalis.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("Orvalis"));
     Instalar_Registro_Diagnostico("orvalis");
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))

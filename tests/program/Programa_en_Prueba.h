@@ -110,7 +110,7 @@ public:
     }
 
     // Abre la base de la instalación en este proceso, deja que `cambios` escriba y la cierra
-    // del todo (el motor embebido no comparte el fichero con el programa).
+    // (el motor embebido suelta el fichero con la última conexión; el programa lo abre después).
     bool Preparar_Base(const std::function<bool(TF_Consultas_BD &)> &cambios)
     {
         bool correcto = false;
@@ -125,13 +125,14 @@ public:
             if (!error.isEmpty())
                 std::fprintf(stderr, "%s\n", qPrintable(error));
         }
-        Cerrar_Motor_Base_Datos();
         return correcto;
     }
 
     static bool Escribir_Configuracion(TF_Consultas_BD &bd, const QString &concepto, const QString &valor)
     {
         tipo_configuraciones entrada = bd.Consulta_T_Configuraciones(concepto);
+        if (entrada.id_configuracion < 0)
+            entrada.id_configuracion = 0; // fila nueva: clave del generador
         entrada.concepto = concepto;
         entrada.valor = valor;
         return bd.Insertar_T_Configuraciones(entrada, true);
