@@ -18,3 +18,10 @@ add_executable(captura_consola captura_consola.cpp)
 target_include_directories(captura_consola PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
 target_link_libraries(captura_consola PRIVATE orvalis_consola orvalis_instalacion GTest::gtest)
 target_link_libraries(captura_consola PRIVATE orvalis_version_incrustada)
+
+# Banco de medida de la alerta (programa, no prueba).
+if(ORVALIS_BENCHMARKS)
+  add_executable(banco_consola banco_consola.cpp)
+  target_include_directories(banco_consola PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
+  target_link_libraries(banco_consola PRIVATE orvalis_consola_logica orvalis_instalacion GTest::gtest)
+endif()
