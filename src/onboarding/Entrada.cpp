@@ -87,13 +87,8 @@ void TF_Entrada::keyPressEvent(QKeyEvent *evento)
             showMinimized();
         return;
     }
-    if (Pulsar_con_Intro(evento, this, nullptr))
-        return;
-    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QWidget::keyPressEvent(evento);
+    if (!Intro_Pasa_al_Siguiente(evento, this))
+        QWidget::keyPressEvent(evento);
 }
 
 bool TF_Entrada::eventFilter(QObject *objeto, QEvent *evento)

@@ -74,6 +74,25 @@ bool Pulsar_con_Intro(const QKeyEvent *evento, QWidget *ventana, QAbstractButton
     return true;
 }
 
+bool Intro_Pasa_al_Siguiente(const QKeyEvent *evento, QWidget *ventana)
+{
+    if (Pulsar_con_Intro(evento, ventana, nullptr))
+        return true;
+    if (evento->key() != Qt::Key_Return && evento->key() != Qt::Key_Enter)
+        return false;
+    QWidget *actual = ventana->focusWidget();
+    if (!actual)
+        return true;
+    for (QWidget *siguiente = actual->nextInFocusChain(); siguiente && siguiente != actual;
+         siguiente = siguiente->nextInFocusChain())
+        if (siguiente->window() == ventana && siguiente->isEnabled() && siguiente->isVisibleTo(ventana) &&
+            (siguiente->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            siguiente->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    return true;
+}
+
 void tipo_panel_superpuesto::Mostrar(QWidget *nuevo)
 {
     if (panel && panel != nuevo)

@@ -37,6 +37,10 @@ std::optional<QString> Elemento_Elegido(const QComboBox *lista);
 // botón, `por_defecto` cuando está habilitado y a la vista. Devuelve si la tecla se ha usado.
 bool Pulsar_con_Intro(const QKeyEvent *evento, QWidget *ventana, QAbstractButton *por_defecto);
 
+// Intro o Enter: pulsa el botón que tiene el foco o, en cualquier otro control, pasa el foco
+// al siguiente. Devuelve si la tecla se ha usado.
+bool Intro_Pasa_al_Siguiente(const QKeyEvent *evento, QWidget *ventana);
+
 // Un panel sobre la pantalla: al mostrarlo, todo lo demás queda bloqueado; al ocultarlo,
 // cada control vuelve a su estado. Solo hay un panel a la vez.
 class tipo_panel_superpuesto {

@@ -144,10 +144,7 @@ void TF_Recoger_Datos_de_Cliente::FormShow()
 
 void TF_Recoger_Datos_de_Cliente::keyPressEvent(QKeyEvent *evento)
 {
-    QAbstractButton *por_defecto = nullptr;
-    if (!panel.Bloqueada())
-        por_defecto = ui->B_Salir;
-    if (!Pulsar_con_Intro(evento, this, por_defecto))
+    if (!Intro_Pasa_al_Siguiente(evento, this))
         QWidget::keyPressEvent(evento);
 }
 

@@ -435,3 +435,22 @@ TEST_F(Pantalla_Datos_Cliente, Salir_Con_Un_Dato_Vacio_Lo_Pone_En_Amarillo_Y_Gua
 }
 
 } // namespace
+
+namespace {
+
+// Con el teclado solo: Intro pasa de campo en campo y, sobre "Guardar y salir", sale.
+TEST_F(Pantalla_Datos_Cliente, Intro_Pasa_De_Campo_Y_En_El_Boton_Sale)
+{
+    Mostrar_con_Sectores();
+    auto *documento = C<QLineEdit>("LE_Documento_Identificacion_Cliente");
+    documento->setFocus();
+    QTest::keyClick(documento, Qt::Key_Return);
+    EXPECT_EQ(ventana->focusWidget(), C<QLineEdit>("LE_Nombre_Cliente"));
+    EXPECT_EQ(consolas, 0);
+    auto *salir = C<QPushButton>("B_Salir");
+    salir->setFocus();
+    QTest::keyClick(salir, Qt::Key_Return);
+    EXPECT_EQ(consolas, 1);
+}
+
+} // namespace
