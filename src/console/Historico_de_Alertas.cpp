@@ -100,7 +100,10 @@ void TF_Historico_de_Alertas::B_SalirClick()
 
 void TF_Historico_de_Alertas::T_Actualiza_DatosTimer()
 {
-    logica->T_Actualiza_DatosTimer();
+    // Oculta no hay nada que refrescar: al mostrarse se vuelven a leer las dos rejillas. Así no
+    // se abre y confirma una transacción de lectura cada 10 s durante toda la vida del programa.
+    if (isVisible())
+        logica->T_Actualiza_DatosTimer();
 }
 
 QMenu *TF_Historico_de_Alertas::Menu_Rejilla(TStringGridAvanzado *rejilla)

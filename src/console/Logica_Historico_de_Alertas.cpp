@@ -113,10 +113,17 @@ QString Texto_Estado_LDAlerta(std::int16_t estado_ldalerta)
     }
 }
 
-QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &formato, const QLocale &regional)
+QString Patron_Fecha_Hora(const QString &formato, const QLocale &regional)
 {
-    const QDateTime momento = QDateTime::fromSecsSinceEpoch(segundos_unix, Qt::UTC);
-    QString texto;
+    QString patron;
+    QString literal; // lo que no es un campo va entre comillas simples, en un solo tramo
+    auto campo = [&](const QString &parte) {
+        if (!literal.isEmpty())
+            patron += QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                      QLatin1Char('\'');
+        literal.clear();
+        patron += parte;
+    };
     for (qsizetype i = 0; i < formato.size();) {
         const QChar c = formato.at(i);
         qsizetype n = 1;
@@ -125,26 +132,28 @@ QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &formato, con
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype fin = formato.indexOf(c, i + 1);
             const qsizetype hasta = fin < 0 ? formato.size() : fin;
-            texto += formato.mid(i + 1, hasta - i - 1);
+            literal += formato.mid(i + 1, hasta - i - 1);
             i = hasta + 1;
-            continue;
-        }
-        if ((c == QLatin1Char('d') || c == QLatin1Char('D')) && n >= 5) {
-            texto += regional.toString(momento.date(), n == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
+        } else if ((c == QLatin1Char('d') || c == QLatin1Char('D')) && n >= 5) {
+            campo(regional.dateFormat(n == 5 ? QLocale::ShortFormat : QLocale::LongFormat));
             i += std::min<qsizetype>(n, 6);
-            continue;
-        }
-        if ((c == QLatin1Char('t') || c == QLatin1Char('T')) && n <= 2) {
-            texto += regional.toString(
-                momento.time(),
-                Formato_Hora_Sin_Zona(regional, n == 2 ? QLocale::LongFormat : QLocale::ShortFormat));
+        } else if ((c == QLatin1Char('t') || c == QLatin1Char('T')) && n <= 2) {
+            campo(Formato_Hora_Sin_Zona(regional, n == 2 ? QLocale::LongFormat : QLocale::ShortFormat));
             i += n;
-            continue;
+        } else {
+            literal += formato.mid(i, n);
+            i += n;
         }
-        texto += formato.mid(i, n);
-        i += n;
     }
-    return texto;
+    campo(QString());
+    return patron;
+}
+
+QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, const QLocale &regional)
+{
+    return patron.isEmpty()
+               ? QString()
+               : regional.toString(QDateTime::fromSecsSinceEpoch(segundos_unix, Qt::UTC), patron);
 }
 
 Logica_Historico_de_Alertas::Logica_Historico_de_Alertas(TF_Consultas_BD &base_datos, tipo_rejilla &alertas,
@@ -157,7 +166,7 @@ Logica_Historico_de_Alertas::Logica_Historico_de_Alertas(TF_Consultas_BD &base_d
 
 QString Logica_Historico_de_Alertas::Momento(std::int64_t segundos) const
 {
-    return Texto_Fecha_Hora(segundos, configuracion.formato_fecha_hora, regional);
+    return Texto_Fecha_Hora(segundos, patron_fecha_hora, regional);
 }
 
 void Logica_Historico_de_Alertas::FormCreate()
@@ -214,6 +223,7 @@ void Logica_Historico_de_Alertas::SG_Avisos_a_MovilesGetAlineacionCelda(
 
 void Logica_Historico_de_Alertas::FormShow()
 {
+    patron_fecha_hora = Patron_Fecha_Hora(configuracion.formato_fecha_hora, regional);
     // El relleno selecciona la primera alerta, y eso rellena sus entregas.
     Rellenar_SG_Historico_Alertas();
 }

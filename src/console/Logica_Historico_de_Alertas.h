@@ -41,11 +41,13 @@ inline constexpr int _NUMERO_COLUMNAS_AVISOS = 6;
 QString Texto_Estado_Alerta(std::int16_t estado_alerta);
 QString Texto_Estado_LDAlerta(std::int16_t estado_ldalerta);
 
-// Un momento en segundos Unix como fecha y hora, sin pasarlo a la hora local, con un formato de
-// fecha y hora de la configuración: "ddddd" la fecha corta y "dddddd" la larga de `regional`,
-// "tt" su hora larga y "t" la corta (sin zona horaria); un texto entre comillas simples o dobles
-// va tal cual, y cualquier otro carácter también.
-QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &formato, const QLocale &regional);
+// Un formato de fecha y hora de la configuración como patrón de Qt: "ddddd" la fecha corta y
+// "dddddd" la larga de `regional`, "tt" su hora larga y "t" la corta (sin zona horaria); un
+// texto entre comillas simples o dobles va tal cual, y cualquier otro carácter también.
+QString Patron_Fecha_Hora(const QString &formato, const QLocale &regional);
+
+// Un momento en segundos Unix como fecha y hora con ese patrón, sin pasarlo a la hora local.
+QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, const QLocale &regional);
 
 class Logica_Historico_de_Alertas {
 public:
@@ -82,6 +84,7 @@ private:
     tipo_rejilla &SG_Avisos_a_Moviles;
     const tipo_configuracion_alarma_pc &configuracion;
     const QLocale regional;
+    QString patron_fecha_hora;                     // el de la configuración, al mostrar la ventana
     std::unique_ptr<tipo_consulta_bd> Q_Historico; // se crean al primer uso, con la base abierta
     std::unique_ptr<tipo_consulta_bd> Q_Avisos;
     // Momento de recepción en el servidor de cada alerta de la rejilla (0 si no hay).

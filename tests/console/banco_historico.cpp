@@ -109,6 +109,19 @@ int main(int argc, char **argv)
                       QStringLiteral("SELECT * FROM AL_LDalertas WHERE id_alerta=? ORDER BY id_ldalerta"),
                       {id_primera.toInt()});
     });
+    const double sin_confirmar = Mediana_us(repeticiones * 10, [&] {
+        if (Ejecutar_Sentencia(
+                bruto, QStringLiteral("SELECT * FROM AL_LDalertas WHERE id_alerta=? ORDER BY id_ldalerta"),
+                {id_primera.toInt()}))
+            while (bruto.consulta.next()) {
+            }
+        bruto.consulta.finish();
+    });
+    bd.Conexion().Commit();
+    const double confirmar = Mediana_us(repeticiones * 10, [&] {
+        bd.Conexion().Iniciar_Transaccion();
+        bd.Conexion().Commit();
+    });
     const double pintar_avisos = Mediana_us(repeticiones * 10, [&] { (void)avisos->grab(); });
 
     std::printf("mostrar el histórico (alertas + entregas de la primera): %.1f ms\n", mostrar / 1000.0);
@@ -118,6 +131,9 @@ int main(int argc, char **argv)
     std::printf("refresco de 10 entregas (T_Actualiza_DatosTimer):          %.2f ms\n", refresco / 1000.0);
     std::printf("  la misma lectura en bruto:                              %.2f ms\n",
                 refresco_bruto / 1000.0);
+    std::printf("  de ella, sin la confirmación de la lectura:             %.2f ms\n",
+                sin_confirmar / 1000.0);
+    std::printf("  empezar y confirmar una transacción vacía:              %.2f ms\n", confirmar / 1000.0);
     std::printf("  pintar la rejilla de entregas tras el refresco:         %.2f ms\n",
                 pintar_avisos / 1000.0);
     return 0;

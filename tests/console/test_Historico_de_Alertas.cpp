@@ -117,24 +117,35 @@ TEST_F(Ventana_Historico, Al_Mostrarse_Rellena_Y_Una_Pulsacion_Cambia_Las_Entreg
     EXPECT_EQ(avisos->Cells(5, 2), QStringLiteral("38 segundos"));
 }
 
-TEST_F(Ventana_Historico, El_Refresco_Cambia_Las_Entregas_Con_La_Ventana_Oculta_Y_Salir_Vuelve_A_La_Principal)
+TEST_F(Ventana_Historico, El_Refresco_Cambia_Las_Entregas_A_La_Vista_Y_Salir_Vuelve_A_La_Principal)
 {
     const std::int32_t id = Alerta(1, _MOMENTO, {"600111222"}, 1);
     ventana->show();
     TStringGridAvanzado *avisos = Rejilla("SG_Avisos_a_Moviles");
     EXPECT_EQ(avisos->Cells(3, 1), QStringLiteral("Avisando"));
 
-    QTest::mouseClick(ventana->findChild<QPushButton *>("B_Salir"), Qt::LeftButton);
-    EXPECT_EQ(mostrar_main, 1);
-    EXPECT_FALSE(ventana->isVisible());
-
-    ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_LDAlertas WHERE id_alerta=?"), {id}));
-    tipo_al_ldalertas avisado{0,  id, QStringLiteral("Dueño"), QStringLiteral("600111222"), _MOMENTO + 42,
-                              99, 0};
-    ASSERT_TRUE(bd().Insertar_T_AL_LDAlertas(avisado, true));
+    auto entregar = [&](std::int16_t estado, std::int64_t segundos) {
+        ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_LDAlertas WHERE id_alerta=?"), {id}));
+        tipo_al_ldalertas ldalerta{
+            0, id, QStringLiteral("Dueño"), QStringLiteral("600111222"), _MOMENTO + segundos, estado, 0};
+        ASSERT_TRUE(bd().Insertar_T_AL_LDAlertas(ldalerta, true));
+    };
+    entregar(99, 42);
     ventana->T_Actualiza_DatosTimer();
     EXPECT_EQ(avisos->Cells(3, 1), QStringLiteral("Avisado"));
     EXPECT_EQ(avisos->Cells(5, 1), QStringLiteral("40 segundos"));
+
+    QTest::mouseClick(ventana->findChild<QPushButton *>("B_Salir"), Qt::LeftButton);
+    EXPECT_EQ(mostrar_main, 1);
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_TRUE(ventana->T_Actualiza_Datos.isActive());
+
+    // Oculta no lee; al volver a mostrarse enseña lo último.
+    entregar(199, 70);
+    ventana->T_Actualiza_DatosTimer();
+    EXPECT_EQ(avisos->Cells(5, 1), QStringLiteral("40 segundos"));
+    ventana->show();
+    EXPECT_EQ(avisos->Cells(5, 1), QStringLiteral("1 minuto 8 segundos"));
 }
 
 TEST_F(Ventana_Historico, Menu_De_Las_Rejillas_Copia_Y_Exporta_A_HTML)

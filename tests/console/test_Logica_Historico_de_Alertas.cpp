@@ -58,13 +58,16 @@ TEST(Texto_Fecha_Hora, Formatos_De_La_Configuracion_En_UTC)
         {"ddddd tt", "16/12/26 9:05:03"},
         {"ddddd t", "16/12/26 9:05"},
         {"'el' ddddd 'a las' tt", "el 16/12/26 a las 9:05:03"},
+        {"\"d'hoy\" tt h", "d'hoy 9:05:03 h"}, // las letras sueltas y las comillas van tal cual
         {"tt", "9:05:03"},
         {"", ""},
     };
     for (const auto &caso : casos)
-        EXPECT_EQ(Texto_Fecha_Hora(_MOMENTO, caso.formato, españa), caso.texto) << caso.formato.toStdString();
+        EXPECT_EQ(Texto_Fecha_Hora(_MOMENTO, Patron_Fecha_Hora(caso.formato, españa), españa), caso.texto)
+            << caso.formato.toStdString();
     // El momento no pasa a la hora local aunque la zona del sistema sea otra.
-    EXPECT_EQ(Texto_Fecha_Hora(0, QStringLiteral("ddddd tt"), españa), QStringLiteral("1/1/70 0:00:00"));
+    EXPECT_EQ(Texto_Fecha_Hora(0, Patron_Fecha_Hora(QStringLiteral("ddddd tt"), españa), españa),
+              QStringLiteral("1/1/70 0:00:00"));
 }
 
 TEST_F(Historico, Sin_Alertas_Las_Dos_Rejillas_Tienen_Una_Fila_Vacia)
