@@ -1,14 +1,14 @@
 // Banco de medida del almacén local sobre el motor embebido con escrituras forzadas:
 // una alerta con diez entregas en una transacción frente a una alerta sola y a una
-// confirmación simple (una fila cambiada en su sitio), y el arranque del módulo (apertura y
-// carga de la configuración).
+// confirmación simple (una fila cambiada en su sitio); diez escrituras de la misma sentencia,
+// cada una confirmada, frente a una sola (lo mismo por escritura: la sentencia repetida no
+// espera un reintento); y el arranque del módulo (apertura y carga de la configuración).
 //   banco_almacen --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Instalacion_BBDD.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -57,22 +57,51 @@ struct tipo_modulo {
     }
 };
 
+tipo_al_alertas Alerta_Nueva()
+{
+    tipo_al_alertas alerta;
+    alerta.id_alerta = 0;
+    alerta.nombre = QStringLiteral("Ferretería El Clavo");
+    alerta.direccion = QStringLiteral("Calle Mayor 10");
+    return alerta;
+}
+
+std::vector<tipo_al_ldalertas> Diez_Entregas()
+{
+    std::vector<tipo_al_ldalertas> entregas(10);
+    for (int i = 0; i < 10; ++i) {
+        entregas[i].id_ldalerta = 0;
+        entregas[i].propietario = QStringLiteral("Dueño %1").arg(i);
+        entregas[i].movil = QStringLiteral("60000000%1").arg(i);
+        entregas[i].estado_ldalerta = -1;
+    }
+    return entregas;
+}
+
+// La alerta y sus entregas en una transacción; las entregas en una sola sentencia.
 void Alerta_con_diez_entregas(benchmark::State &estado)
 {
     tipo_modulo modulo;
     for (auto _ : estado) {
-        tipo_al_alertas alerta;
-        alerta.id_alerta = 0;
-        alerta.nombre = QStringLiteral("Ferretería El Clavo");
-        alerta.direccion = QStringLiteral("Calle Mayor 10");
-        std::vector<tipo_al_ldalertas> entregas(10);
-        for (int i = 0; i < 10; ++i) {
-            entregas[i].id_ldalerta = 0;
-            entregas[i].propietario = QStringLiteral("Dueño %1").arg(i);
-            entregas[i].movil = QStringLiteral("60000000%1").arg(i);
-            entregas[i].estado_ldalerta = -1;
-        }
+        tipo_al_alertas alerta = Alerta_Nueva();
+        std::vector<tipo_al_ldalertas> entregas = Diez_Entregas();
         if (!modulo.bd.Insertar_T_AL_Alertas_con_LDAlertas(alerta, entregas))
+            estado.SkipWithError("no se pudo guardar la alerta");
+    }
+}
+
+// Lo mismo con una sentencia por entrega, para comparar.
+void Alerta_con_diez_entregas_fila_a_fila(benchmark::State &estado)
+{
+    tipo_modulo modulo;
+    for (auto _ : estado) {
+        tipo_al_alertas alerta = Alerta_Nueva();
+        bool correcto = modulo.bd.Insertar_T_AL_Alertas(alerta, false);
+        for (tipo_al_ldalertas &entrega : Diez_Entregas()) {
+            entrega.id_alerta = alerta.id_alerta;
+            correcto = correcto && modulo.bd.Insertar_T_AL_LDAlertas(entrega, false);
+        }
+        if (!correcto || !modulo.bd.Conexion().Commit())
             estado.SkipWithError("no se pudo guardar la alerta");
     }
 }
@@ -82,14 +111,31 @@ void Confirmacion_simple(benchmark::State &estado)
 {
     tipo_modulo modulo;
     tipo_conexion_bd &conexion = modulo.bd.Conexion();
-    QSqlQuery consulta(conexion.Base());
-    consulta.prepare(QStringLiteral("UPDATE Configuraciones SET crc=crc WHERE denominacion='tecla'"));
+    tipo_consulta_bd consulta(conexion);
     for (auto _ : estado) {
-        conexion.Iniciar_Transaccion();
-        consulta.exec();
-        if (!conexion.Commit())
+        if (!Ejecutar_Sentencia(
+                consulta, QStringLiteral("UPDATE Configuraciones SET crc=crc WHERE denominacion='tecla'")) ||
+            !conexion.Commit())
             estado.SkipWithError("no se pudo confirmar");
     }
+}
+
+// Una entrada de configuración escrita y confirmada tantas veces seguidas como dice el
+// argumento, siempre con la misma sentencia.
+void Escrituras_confirmadas(benchmark::State &estado)
+{
+    tipo_modulo modulo;
+    tipo_configuraciones entrada;
+    entrada.id_configuracion = 0;
+    entrada.concepto = QStringLiteral("banco");
+    int valor = 0;
+    for (auto _ : estado)
+        for (int64_t i = 0; i < estado.range(0); ++i) {
+            entrada.valor = QString::number(++valor);
+            if (!modulo.bd.Insertar_T_Configuraciones(entrada, true))
+                estado.SkipWithError("no se pudo guardar la entrada");
+        }
+    estado.SetItemsProcessed(estado.iterations() * estado.range(0));
 }
 
 // Una alerta sola, fila nueva con su clave del generador, confirmada.
@@ -97,9 +143,7 @@ void Alerta_sola(benchmark::State &estado)
 {
     tipo_modulo modulo;
     for (auto _ : estado) {
-        tipo_al_alertas alerta;
-        alerta.id_alerta = 0;
-        alerta.nombre = QStringLiteral("Ferretería El Clavo");
+        tipo_al_alertas alerta = Alerta_Nueva();
         if (!modulo.bd.Insertar_T_AL_Alertas(alerta, true))
             estado.SkipWithError("no se pudo guardar la alerta");
     }
@@ -114,8 +158,10 @@ void Arranque(benchmark::State &estado)
 }
 
 BENCHMARK(Alerta_con_diez_entregas)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Alerta_con_diez_entregas_fila_a_fila)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Alerta_sola)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Confirmacion_simple)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Escrituras_confirmadas)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Arranque)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
