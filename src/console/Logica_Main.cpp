@@ -22,23 +22,11 @@ int Intervalo_Estado_Entregas(int veces_pedida_confirmacion)
     return 3600000;
 }
 
+// Los estados finales son los que, desde la versión 2 de la confirmación de entregas, llevan
+// el momento de la entrega.
 bool Estado_Entrega_Final(std::int16_t estado_ldalerta)
 {
-    switch (estado_ldalerta) {
-    case _ESTADO_LDALERTA__PENDIENTE_AVISO_Y_PASO_MUCHO_TIEMPO:
-    case _ESTADO_LDALERTA__MOVIL_NO_REGISTRADO:
-    case _ESTADO_LDALERTA__MOVIL_NO_HA_DADO_PERMISO:
-    case _ESTADO_LDALERTA__ALERTA_RECHAZADA_POR_DESTINO:
-    case _ESTADO_LDALERTA__ACEPTO_Y_DEJO_DE_AYUDAR:
-    case _ESTADO_LDALERTA__RECHAZADA_POR_TIMEOUT:
-    case _ESTADO_LDALERTA__ALERTA_FINALIZADA_EN_ORIGEN:
-    case _ESTADO_LDALERTA__FIN_TIEMPO_ALERTA_EN_SERVIDOR:
-    case _ESTADO_LDALERTA__AVISADO:
-    case _ESTADO_LDALERTA__AVISADO_TARDE:
-        return true;
-    default:
-        return false;
-    }
+    return Estado_Lleva_Fecha(estado_ldalerta, 2);
 }
 
 namespace {

@@ -298,6 +298,14 @@ TEST(Espera_Estado_Entregas, TablaDeEsperas)
         EXPECT_EQ(Intervalo_Estado_Entregas(veces), intervalo) << veces;
 }
 
+TEST(Espera_Estado_Entregas, EstadosFinales)
+{
+    for (const std::int16_t estado : {-100, 50, 51, 52, 53, 54, 55, 90, 99, 199})
+        EXPECT_TRUE(Estado_Entrega_Final(estado)) << estado;
+    for (const std::int16_t estado : {-1, 0, 1, 2, 3, 56, 100})
+        EXPECT_FALSE(Estado_Entrega_Final(estado)) << estado;
+}
+
 TEST_F(Logica_Main_Prueba, EsperasEntrePreguntasPorUnaAlertaQueNoSeEntrega)
 {
     tipo_servidores_en_marcha servidores(
