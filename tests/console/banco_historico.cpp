@@ -1,7 +1,7 @@
 // Banco de medida del histórico (programa, no prueba): 10 000 alertas con 10 entregas cada una.
 // Mide el tiempo de mostrar la ventana (rejilla de alertas llena y entregas de la primera) frente
 // a la misma lectura en bruto por el mismo controlador, y el refresco de 10 s con 10 entregas.
-//   QT_QPA_PLATFORM=offscreen banco_historico [repeticiones]
+//   QT_QPA_PLATFORM=offscreen banco_historico [repeticiones [alertas]]
 #include "Datos_Historico.h"
 #include "Historico_de_Alertas.h"
 #include "Panel_Botones_SG.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int _ALERTAS = 10000;
 constexpr int _ENTREGAS_POR_ALERTA = 10;
 constexpr std::int64_t _MOMENTO = 1797411903;
 
@@ -55,6 +54,7 @@ int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     const int repeticiones = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
+    const int _ALERTAS = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 10000;
     tipo_base_prueba base;
     if (!Arrancar_Base(base))
         return 1;
