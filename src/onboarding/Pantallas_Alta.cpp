@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -91,6 +92,19 @@ bool Intro_Pasa_al_Siguiente(const QKeyEvent *evento, QWidget *ventana)
             break;
         }
     return true;
+}
+
+void Aviso_Consulta(QWidget *panel_espera, bool visible, const QString &texto)
+{
+    auto *aviso = panel_espera->findChild<QLabel *>(QStringLiteral("L_Sin_Conexion"));
+    auto *reintentar = panel_espera->findChild<QWidget *>(QStringLiteral("B_Reintentar_Consulta_Servidor"));
+    auto *salir = panel_espera->findChild<QWidget *>(QStringLiteral("B_Salir_Consulta_Servidor"));
+    if (visible)
+        aviso->setText(texto);
+    for (QWidget *control : {static_cast<QWidget *>(aviso), reintentar, salir})
+        control->setVisible(visible);
+    if (visible)
+        reintentar->setFocus();
 }
 
 void tipo_panel_superpuesto::Mostrar(QWidget *nuevo)

@@ -41,6 +41,11 @@ bool Pulsar_con_Intro(const QKeyEvent *evento, QWidget *ventana, QAbstractButton
 // al siguiente. Devuelve si la tecla se ha usado.
 bool Intro_Pasa_al_Siguiente(const QKeyEvent *evento, QWidget *ventana);
 
+// El aviso de fallo del panel de espera de una lista (L_Sin_Conexion con `texto`) y sus
+// botones B_Reintentar_Consulta_Servidor y B_Salir_Consulta_Servidor: se muestran (con el
+// foco en "Reintentar") o se ocultan.
+void Aviso_Consulta(QWidget *panel_espera, bool visible, const QString &texto = {});
+
 // Un panel sobre la pantalla: al mostrarlo, todo lo demás queda bloqueado; al ocultarlo,
 // cada control vuelve a su estado. Solo hay un panel a la vez.
 class tipo_panel_superpuesto {

@@ -197,9 +197,7 @@ void TF_Recoger_Datos_de_Cliente::T_Consultar_ServidorTimer()
 {
     if (panel.Panel() == ui->P_Guia)
         return;
-    ui->L_Sin_Conexion->hide();
-    ui->B_Reintentar_Consulta_Servidor->hide();
-    ui->B_Salir_Consulta_Servidor->hide();
+    Aviso_Consulta(ui->P_Cargando_Sectores, false);
     panel.Mostrar(ui->P_Cargando_Sectores);
     T_Consultar_Servidor->stop();
     if (Solicitud_Listado)
@@ -229,18 +227,12 @@ void TF_Recoger_Datos_de_Cliente::Mostrar_Fallo_Consulta(const QString &texto)
 {
     if (panel.Panel() != ui->P_Cargando_Sectores)
         return;
-    ui->L_Sin_Conexion->setText(texto);
-    ui->L_Sin_Conexion->show();
-    ui->B_Reintentar_Consulta_Servidor->show();
-    ui->B_Salir_Consulta_Servidor->show();
-    ui->B_Reintentar_Consulta_Servidor->setFocus();
+    Aviso_Consulta(ui->P_Cargando_Sectores, true, texto);
 }
 
 void TF_Recoger_Datos_de_Cliente::B_Reintentar_Consulta_ServidorClick()
 {
-    ui->L_Sin_Conexion->hide();
-    ui->B_Reintentar_Consulta_Servidor->hide();
-    ui->B_Salir_Consulta_Servidor->hide();
+    Aviso_Consulta(ui->P_Cargando_Sectores, false);
     T_Consultar_Servidor->start();
 }
 

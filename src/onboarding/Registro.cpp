@@ -76,9 +76,7 @@ void TF_Registro::FormShow()
 
 void TF_Registro::T_Consultar_ServidorTimer()
 {
-    ui->L_Sin_Conexion->hide();
-    ui->B_Reintentar_Consulta_Servidor->hide();
-    ui->B_Salir_Consulta_Servidor->hide();
+    Aviso_Consulta(ui->P_Cargando_Paises, false);
     panel.Mostrar(ui->P_Cargando_Paises);
     T_Consultar_Servidor->stop();
     if (Solicitud_Listado)
@@ -107,18 +105,12 @@ void TF_Registro::Mostrar_Fallo_Consulta(const QString &texto)
 {
     if (panel.Panel() != ui->P_Cargando_Paises)
         return;
-    ui->L_Sin_Conexion->setText(texto);
-    ui->L_Sin_Conexion->show();
-    ui->B_Reintentar_Consulta_Servidor->show();
-    ui->B_Salir_Consulta_Servidor->show();
-    ui->B_Reintentar_Consulta_Servidor->setFocus();
+    Aviso_Consulta(ui->P_Cargando_Paises, true, texto);
 }
 
 void TF_Registro::B_Reintentar_Consulta_ServidorClick()
 {
-    ui->L_Sin_Conexion->hide();
-    ui->B_Reintentar_Consulta_Servidor->hide();
-    ui->B_Salir_Consulta_Servidor->hide();
+    Aviso_Consulta(ui->P_Cargando_Paises, false);
     T_Consultar_Servidor->start();
 }
 

@@ -28,6 +28,19 @@ inline void Fijar_Listas_Recibidas()
     c.vector_sectores_recibidos = {{}, {1, QStringLiteral("Farmacia")}, {2, QStringLiteral("Joyería")}};
 }
 
+// Un cliente con los seis datos que hacen falta (sin departamento, país ni id).
+inline tipo_vg_datos_cliente Cliente_Completo()
+{
+    tipo_vg_datos_cliente cliente;
+    cliente.documento_identificacion = QStringLiteral("B12345678");
+    cliente.nombre = QStringLiteral("Farmacia Núñez");
+    cliente.direccion = QStringLiteral("C/ Mayor 1");
+    cliente.ciudad = QStringLiteral("Lugo");
+    cliente.sector = QStringLiteral("Farmacia");
+    cliente.email = QStringLiteral("f@x.es");
+    return cliente;
+}
+
 class tipo_prueba_pantalla : public tipo_prueba_con_base {
 protected:
     void SetUp() override

@@ -1,7 +1,7 @@
 // Capturas de las pantallas de alta y ajustes sobre una instalación de prueba recién creada:
 //   capturas_alta CARPETA  → CARPETA/registro.png, datos_cliente.png, entrada.png, informacion.png
 // Se ejecuta con un servidor X (xvfb-run) para que las letras sean las del escritorio.
-#include "Base_de_Pruebas.h"
+#include "Pantallas_Prueba.h"
 
 #include "Entrada.h"
 #include "Informacion.h"
@@ -29,19 +29,6 @@ bool Guardar(QWidget &ventana, const QString &fichero)
     return guardado;
 }
 
-void Fijar_Listas()
-{
-    auto &c = vg_configuracion_alerta_pc;
-    c.vector_paises_con_servicio = {
-        {}, {QStringLiteral("España"), 34, 9, 6, 7}, {QStringLiteral("Perú"), 51, 9, 9, 9}};
-    c.vector_ciudades_con_servicio = {{},
-                                      {QStringLiteral("España"), 1, QStringLiteral("Lugo"),
-                                       QStringLiteral("Policía Local de Lugo"), QStringLiteral("982297000")},
-                                      {QStringLiteral("España"), 2, QStringLiteral("Madrid"),
-                                       QStringLiteral("Policía Municipal"), QStringLiteral("915880000")}};
-    c.vector_sectores_recibidos = {{}, {1, QStringLiteral("Farmacia")}, {2, QStringLiteral("Joyería")}};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,7 +45,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << error << '\n';
         return 1;
     }
-    Fijar_Listas();
+    Fijar_Listas_Recibidas();
     bool correcto = true;
     {
         TF_Registro registro(*base.bd);
@@ -70,12 +57,8 @@ int main(int argc, char **argv)
         correcto &= Guardar(registro, carpeta.filePath(QStringLiteral("registro.png")));
     }
     {
-        vg_datos_cliente.documento_identificacion = QStringLiteral("B12345678");
-        vg_datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
-        vg_datos_cliente.direccion = QStringLiteral("C/ Mayor 1");
-        vg_datos_cliente.ciudad = QStringLiteral("Lugo");
+        vg_datos_cliente = Cliente_Completo();
         vg_datos_cliente.email = QStringLiteral("farmacia.nunez@correo.es");
-        vg_datos_cliente.sector = QStringLiteral("Farmacia");
         tipo_acceso_teclas_globales teclas{[](const QString &, int) { return true; }, [](int) {}};
         TF_Recoger_Datos_de_Cliente datos(*base.bd, teclas);
         datos.show();

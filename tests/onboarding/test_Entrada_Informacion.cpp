@@ -14,18 +14,6 @@
 
 namespace {
 
-tipo_vg_datos_cliente Cliente_Completo()
-{
-    tipo_vg_datos_cliente cliente;
-    cliente.documento_identificacion = QStringLiteral("B12345678");
-    cliente.nombre = QStringLiteral("Farmacia Núñez");
-    cliente.direccion = QStringLiteral("C/ Mayor 1");
-    cliente.ciudad = QStringLiteral("Lugo");
-    cliente.sector = QStringLiteral("Farmacia");
-    cliente.email = QStringLiteral("f@x.es");
-    return cliente;
-}
-
 TEST(Tenemos_Todos_los_Datos, Hacen_Falta_Los_Seis_Datos_Y_Nada_Mas)
 {
     const struct {
