@@ -318,7 +318,10 @@ void TF_Recoger_Datos_de_Cliente::B_Salir_Tecla_de_ActivacionClick()
 {
     panel.Ocultar();
     ui->P_General->show();
-    Escribir_Tecla_de_Activacion();
+    // Sin ninguna tecla pulsada se queda la que había: una tecla vacía dejaría el programa
+    // sin forma de lanzar alertas.
+    if (!ui->L_Tecla->text().isEmpty())
+        Escribir_Tecla_de_Activacion();
     // El foco no vuelve a la tecla, que abriría otra vez el panel.
     ui->CB_Modo_de_Prueba->setFocus();
 }

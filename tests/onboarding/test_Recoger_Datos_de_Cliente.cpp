@@ -245,7 +245,13 @@ TEST_F(Pantalla_Datos_Cliente, La_Tecla_Capturada_Se_Escribe_Como_Atajo)
          true,
          QStringLiteral("F9"),
          QStringLiteral("Ctrl+F9")},
-        {"ninguna tecla", {}, false, false, false, QString(), QString()},
+        {"ninguna tecla: se queda la anterior",
+         {},
+         false,
+         false,
+         false,
+         QString(),
+         QStringLiteral("Ctrl+F9")},
     };
     Mostrar_con_Sectores();
     auto *panel = C<QWidget>("P_Tecla_de_Activacion");
