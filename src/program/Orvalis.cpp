@@ -107,6 +107,8 @@ int main(int argc, char **argv)
     if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
         return Pedir_Alerta_a_Copia_en_Marcha();
 
-    Cargar_Ajustes_Instalacion(Carpeta_Instalacion());
+    QString error;
+    if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))
+        return Fallo_de_Arranque(error);
     return Ejecutar_Programa();
 }

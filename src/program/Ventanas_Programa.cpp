@@ -5,7 +5,9 @@
 #include "Consultas_BD.h"
 #include "Entrada.h"
 #include "Formulario_Configuracion.h"
+#include "Gestion_de_Aplicacion.h"
 #include "Gestion_de_Ficheros.h"
+#include "Historico_de_Alertas.h"
 #include "Informacion.h"
 #include "Logica_Primero_MainForm.h"
 #include "Main_Actualizaciones_Alerta.h"
@@ -14,9 +16,11 @@
 #include "Recoger_Datos_de_Cliente.h"
 #include "Registro.h"
 #include "Registro_Diagnostico.h"
+#include "main.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +37,10 @@ tipo_ventanas_programa::~tipo_ventanas_programa()
     actualizaciones.reset();
     F_Entrada = nullptr;
     entrada.reset();
+    F_Main = nullptr;
+    main.reset();
+    F_Historico_de_Alertas = nullptr;
+    historico.reset();
     F_Informacion = nullptr;
     informacion.reset();
     F_Recoger_Datos_de_Cliente = nullptr;
@@ -66,6 +74,10 @@ bool tipo_ventanas_programa::Crear(QString &error)
     F_Recoger_Datos_de_Cliente = recoger_datos.get();
     informacion = std::make_unique<TF_Informacion>();
     F_Informacion = informacion.get();
+    historico = std::make_unique<TF_Historico_de_Alertas>(*consultas);
+    F_Historico_de_Alertas = historico.get();
+    main = std::make_unique<TF_Main>(*consultas);
+    F_Main = main.get();
     entrada = std::make_unique<TF_Entrada>();
     F_Entrada = entrada.get();
     actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
@@ -88,7 +100,27 @@ void tipo_ventanas_programa::Mostrar(QWidget *ventana)
 
 void tipo_ventanas_programa::Conectar()
 {
+    primero->Tecla_Alerta = [this](QObject *emisor) { main->L_AlertaClick(emisor); };
     primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
+    primero->Restaurar = [this] { main->Restaurar_Aplicacion(); };
+
+    const auto mostrar_main = [this] { Mostrar(main.get()); };
+    main->Mostrar_Historico = [this] { Mostrar(historico.get()); };
+    main->Mostrar_Configuracion = [this] { Mostrar(recoger_datos.get()); };
+    main->Mostrar_Informacion = [this] { Mostrar(informacion.get()); };
+    main->Mostrar_Entrada = [this] { Mostrar(entrada.get()); };
+    main->Quitar_Filtro_Mensajes = [this] { primero->Quitar_Filtro(); };
+    historico->Mostrar_Main = mostrar_main;
+    informacion->Mostrar_Main = mostrar_main;
+    entrada->Mostrar_Main = mostrar_main;
+    // Escape en la entrada: a la bandeja, donde la hay; su icono la devuelve (con contraseña).
+    entrada->Mostrar_Icono_Bandeja = [this] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable() || main->TrayIcon() == nullptr)
+            return false;
+        main->TrayIcon()->show();
+        return true;
+    };
+    recoger_datos->Mostrar_Main = mostrar_main;
 
     registro->Solicitud_Listado = [this](std::int16_t datos) { actualizaciones->Solicitud_Listado(datos); };
     registro->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
@@ -123,6 +155,8 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
         primera = entrada.get();
         break;
     case tipo_primera_ventana::Main:
+        primera = main.get();
+        break;
     case tipo_primera_ventana::Recoger_Datos_de_Cliente:
         primera = recoger_datos.get();
         break;
@@ -135,5 +169,5 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
 
 void tipo_ventanas_programa::Cerrar()
 {
-    QCoreApplication::quit();
+    main->Cerrar_Consola();
 }

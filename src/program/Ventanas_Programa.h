@@ -12,7 +12,9 @@ class TF_Anuncios;
 class TF_Configuracion;
 class TF_Consultas_BD;
 class TF_Entrada;
+class TF_Historico_de_Alertas;
 class TF_Informacion;
+class TF_Main;
 class TF_Main_Actualizaciones_Alerta;
 class TF_Primero_MainForm;
 class TF_Recoger_Datos_de_Cliente;
@@ -30,7 +32,8 @@ public:
     // Muestra la única ventana del arranque y pone a todas el título de la aplicación.
     void Mostrar_Primera_Ventana();
 
-    // Fin de sesión (SIGTERM, SIGINT, SIGHUP): el mismo cierre que el de la consola.
+    // Fin de sesión (SIGTERM, SIGINT, SIGHUP) y "Salir" del registro: el mismo cierre que el
+    // de la consola.
     void Cerrar();
 
 private:
@@ -42,6 +45,8 @@ private:
     std::unique_ptr<TF_Consultas_BD> consultas;
     std::unique_ptr<TF_Recoger_Datos_de_Cliente> recoger_datos;
     std::unique_ptr<TF_Informacion> informacion;
+    std::unique_ptr<TF_Historico_de_Alertas> historico;
+    std::unique_ptr<TF_Main> main;
     std::unique_ptr<TF_Entrada> entrada;
     std::unique_ptr<TF_Main_Actualizaciones_Alerta> actualizaciones;
     std::unique_ptr<TF_Anuncios> anuncios;

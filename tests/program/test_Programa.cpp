@@ -64,4 +64,35 @@ TEST_F(Programa, AlertaSinCopiaEnMarchaFallaConUnMensaje)
     EXPECT_TRUE(errores.contains(QStringLiteral("no está en marcha"))) << errores.toStdString();
 }
 
+// Una comprobación de arranque fallida se dice en un cuadro; al cerrarlo, el programa termina
+// con código distinto de cero.
+TEST_F(Programa, UnOrvalisIniDanadoDetieneElArranqueConUnMensaje)
+{
+    const QByteArray contenidos[] = {QByteArray(4096, '\0'), QByteArray("\x8f\x01\xfe\x7f\x00\xaa garbage")};
+    for (const QByteArray &contenido : contenidos) {
+        QFile ini(prueba.Instalacion() + QStringLiteral("/orvalis.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(contenido);
+        ini.close();
+        ASSERT_TRUE(prueba.Arrancar());
+        // El cuadro lleva el nombre de la aplicación; Intro lo cierra (se repite mientras el
+        // cuadro aún no atiende el teclado).
+        bool cerrado = false;
+        for (int intento = 0; intento < 15 && !cerrado; ++intento) {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
+                           QStringLiteral("Return")});
+            xdotool.waitForFinished(10000);
+            cerrado = Esperar_Fin(2000) >= 0;
+        }
+        ASSERT_TRUE(cerrado);
+        EXPECT_EQ(prueba.programa.exitCode(), 1);
+        EXPECT_FALSE(
+            QFile::exists(prueba.carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"))));
+    }
+}
+
 } // namespace
