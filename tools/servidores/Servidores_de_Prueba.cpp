@@ -71,7 +71,7 @@ QByteArray Comprimir(const QByteArray &datos)
     QByteArray salida(static_cast<qsizetype>(longitud), '\0');
     if (compress2(reinterpret_cast<Bytef *>(salida.data()), &longitud,
                   reinterpret_cast<const Bytef *>(datos.constData()), static_cast<uLong>(datos.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+                  Z_BEST_SPEED) != Z_OK)
         return {};
     salida.resize(static_cast<qsizetype>(longitud));
     return salida;
@@ -395,14 +395,15 @@ struct tipo_servidores_prueba::tipo_conversacion {
         if (!Responder(respuesta))
             return;
         fallo.reset(); // un fallo pedido para 2101 vale solo para su respuesta
-        for (const tipo_actualizacion_escenario &programa : escenario.actualizaciones) {
+        for (qsizetype i = 0; i < escenario.actualizaciones.size(); ++i) {
+            const tipo_actualizacion_escenario &programa = escenario.actualizaciones[i];
             if (!Programa_Pendiente(programa))
                 continue;
             tipo_memory_stream mensaje;
             Construir_Actualizacion_Recibida(
                 mensaje,
                 Cabecera(_MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__ACTUALIZACION),
-                programa.numero, programa.fichero.isEmpty() ? QByteArray() : Comprimir(programa.fichero));
+                programa.numero, servidores.programas_comprimidos[i]);
             if (!Enviar_y_Esperar_Acuse(
                     mensaje,
                     _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__ACTUALIZACION_RECIBIDA))
@@ -455,6 +456,8 @@ tipo_servidores_prueba::tipo_servidores_prueba(tipo_escenario escenario_, const 
 {
     for (const tipo_fallo_escenario &fallo : escenario.fallos)
         fallos_restantes << fallo.veces;
+    for (const tipo_actualizacion_escenario &programa : escenario.actualizaciones)
+        programas_comprimidos << (programa.fichero.isEmpty() ? QByteArray() : Comprimir(programa.fichero));
     if (!fichero_registro.isEmpty()) {
         registro.setFileName(fichero_registro);
         if (!registro.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))

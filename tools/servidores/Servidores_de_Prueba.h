@@ -42,6 +42,9 @@ private:
     friend struct tipo_conversacion;
 
     const tipo_escenario escenario;
+    // Los ficheros de programa del escenario, comprimidos una vez al crearse: comprimir uno
+    // grande al enviarlo tarda más que lo que el cliente espera entre dos mensajes.
+    QList<QByteArray> programas_comprimidos;
     std::vector<std::unique_ptr<QTcpServer>> escuchas;
     std::vector<std::unique_ptr<QThread>> hilos;
     std::atomic_bool parar{false};

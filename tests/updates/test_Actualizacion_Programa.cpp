@@ -1,0 +1,167 @@
+// La actualización entera con el programa de verdad bajo un servidor X virtual: los servidores
+// de prueba ofrecen una copia del programa con una versión mayor, firmada por el editor; el
+// programa en marcha la instala y sigue, y al cerrarse arranca la versión nueva, que borra el
+// fichero apartado. Una copia alterada se rechaza y el programa sigue como estaba.
+// Dirección 127.0.0.152.
+#include "Firma_Programa.h"
+#include "Gestion_de_Aplicacion.h"
+#include "Programa_en_Prueba.h"
+#include "Qt_en_Pruebas.h"
+#include "Version_Incrustada.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+const QString _DIRECCION = QStringLiteral("127.0.0.152");
+
+// El mismo programa con otra versión en su nota: los bytes de la nota cambian y nada más.
+QByteArray Con_Version(QByteArray programa, std::uint16_t revision)
+{
+    tipo_nota_version nota{
+        sizeof(_NOTA_VERSION_NOMBRE), 2 * sizeof(std::uint32_t), _NOTA_VERSION_TIPO, {}, 0, 0};
+    std::memcpy(nota.nombre, _NOTA_VERSION_NOMBRE, sizeof(_NOTA_VERSION_NOMBRE));
+    const QByteArray cabecera(reinterpret_cast<const char *>(&nota),
+                              offsetof(tipo_nota_version, version_alta));
+    const qsizetype posicion = programa.indexOf(cabecera);
+    if (posicion < 0)
+        return {};
+    std::uint32_t baja = 0;
+    const qsizetype inicio_baja =
+        posicion + static_cast<qsizetype>(offsetof(tipo_nota_version, version_baja));
+    std::memcpy(&baja, programa.constData() + inicio_baja, sizeof(baja));
+    baja = static_cast<std::uint32_t>(revision) << 16 | (baja & 0xFFFF);
+    std::memcpy(programa.data() + inicio_baja, &baja, sizeof(baja));
+    return programa;
+}
+
+QByteArray Leer(const QString &ruta)
+{
+    QFile fichero(ruta);
+    return fichero.open(QIODevice::ReadOnly) ? fichero.readAll() : QByteArray();
+}
+
+// Procesos cuyo programa es `ruta` (el que arranca el programa al cerrarse no es hijo nuestro).
+QList<qint64> Procesos_de(const QString &ruta)
+{
+    QList<qint64> procesos;
+    const QString destino = QFileInfo(ruta).canonicalFilePath();
+    for (const QString &entrada : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numero = false;
+        const qint64 pid = entrada.toLongLong(&numero);
+        if (numero && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == destino)
+            procesos.append(pid);
+    }
+    return procesos;
+}
+
+QStringList Apartados(const QString &carpeta)
+{
+    return QDir(carpeta).entryList({QStringLiteral("orvalis20*")}, QDir::Files);
+}
+
+class Actualizacion_Programa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programa.Instalar());
+        ASSERT_TRUE(programa.Registrar_con_Datos());
+        editor = Crear_Par_Claves_Firma();
+        QSettings ini(programa.Instalacion() + QStringLiteral("/orvalis.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("actualizaciones/clave_publica"),
+                     QString::fromLatin1(editor.publica.toHex()));
+        ini.sync();
+        ASSERT_EQ(ini.status(), QSettings::NoError);
+        instalado = Leer(programa.Programa());
+        ASSERT_FALSE(instalado.isEmpty());
+        nuevo = Con_Version(instalado, 77);
+        ASSERT_FALSE(nuevo.isEmpty()) << "el programa no lleva nota de versión";
+    }
+    void TearDown() override
+    {
+        // La copia que arrancó el programa al cerrarse no es hija de la prueba: se para por su número.
+        for (const qint64 pid : Procesos_de(programa.Programa()))
+            if (pid != programa.programa.processId())
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+
+    bool Ofrecer(const QByteArray &firmado)
+    {
+        QFile fichero(programa.carpeta.filePath(QStringLiteral("orvalis.firmado")));
+        if (!fichero.open(QIODevice::WriteOnly) || fichero.write(firmado) != firmado.size())
+            return false;
+        fichero.close();
+        return programa.Arrancar_Servidores(
+            R"({"actualizaciones": {"programas": [{"numero": 2, "fichero": "orvalis.firmado", "una_vez": true}]}})");
+    }
+    QString Salida() { return salida += QString::fromUtf8(programa.programa.readAll()); }
+
+    tipo_programa_prueba programa{_DIRECCION};
+    tipo_par_claves_firma editor;
+    QByteArray instalado;
+    QByteArray nuevo;
+    QString salida;
+};
+
+TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
+{
+    const QString version_anterior = Version_Programa(programa.Programa(), true, true, true);
+    ASSERT_TRUE(Ofrecer(Firmar_Programa(nuevo, editor.secreta)));
+    ASSERT_TRUE(programa.Arrancar({}, QProcess::MergedChannels));
+    ASSERT_TRUE(tipo_programa_prueba::Esperar(
+        [&] {
+            programa.programa.waitForReadyRead(50);
+            return !programa.Recibidos(2111).isEmpty();
+        },
+        120000))
+        << Salida().toStdString();
+
+    EXPECT_EQ(programa.programa.state(), QProcess::Running) << "instalar no para el programa";
+    EXPECT_EQ(Leer(programa.Programa()), nuevo);
+    EXPECT_EQ(Version_Programa(programa.Programa(), true, true, true),
+              version_anterior.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".77.") +
+                  version_anterior.section(QLatin1Char('.'), 3, 3));
+    ASSERT_EQ(Apartados(programa.Instalacion()).size(), 1);
+
+    // Al cerrarse arranca la versión nueva, que pasa la comprobación de una sola copia y borra
+    // el programa apartado.
+    programa.programa.terminate();
+    ASSERT_TRUE(programa.programa.waitForFinished(60000)) << Salida().toStdString();
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(
+        [&] {
+            return Apartados(programa.Instalacion()).isEmpty() && !Procesos_de(programa.Programa()).isEmpty();
+        },
+        60000))
+        << Salida().toStdString();
+    EXPECT_TRUE(programa.Esperar_Canal(60000)) << "la versión nueva atiende como copia única";
+    EXPECT_EQ(programa.Ejecutar_Otra().first, 0) << "una segunda copia le pide que se muestre y termina";
+    EXPECT_EQ(Procesos_de(programa.Programa()).size(), 1);
+}
+
+TEST_F(Actualizacion_Programa, Una_Version_Alterada_Se_Rechaza_Y_El_Programa_Sigue)
+{
+    QByteArray alterado = Firmar_Programa(nuevo, editor.secreta);
+    alterado[alterado.size() / 2] = static_cast<char>(alterado[alterado.size() / 2] ^ 0x20);
+    ASSERT_TRUE(Ofrecer(alterado));
+    ASSERT_TRUE(programa.Arrancar({}, QProcess::MergedChannels));
+    ASSERT_TRUE(tipo_programa_prueba::Esperar(
+        [&] {
+            programa.programa.waitForReadyRead(50);
+            return Salida().contains(QStringLiteral("se rechaza"));
+        },
+        120000))
+        << Salida().toStdString();
+    EXPECT_EQ(programa.programa.state(), QProcess::Running);
+    EXPECT_EQ(Leer(programa.Programa()), instalado);
+    EXPECT_TRUE(Apartados(programa.Instalacion()).isEmpty());
+    EXPECT_TRUE(programa.Recibidos(2111).isEmpty());
+}
+
+} // namespace
