@@ -16,7 +16,7 @@ PAQUETES=(
   # atajo de teclado de GNOME para la alerta (gsettings y el esquema de los atajos)
   libglib2.0-bin gnome-settings-daemon-common
   # pruebas
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils trayer
   fonts-dejavu-core imagemagick desktop-file-utils
 )
 

@@ -161,7 +161,14 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
         primera = recoger_datos.get();
         break;
     }
-    Mostrar(primera);
+    // Tras una actualización el programa vuelve a arrancar sin mostrarse: la consola espera
+    // en la bandeja (o minimizada), y su vuelta pasa por la contraseña si la hay.
+    if (Primera_Ventana_Oculta() && (primera == main.get() || primera == entrada.get())) {
+        main->B_MinimizarClick();
+        primera = main.get();
+    } else {
+        Mostrar(primera);
+    }
     QTimer::singleShot(0, primera, [primera] {
         qCInfo(log_consola, "Primera ventana mostrada: %s", qPrintable(primera->objectName()));
     });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <csignal>
 
@@ -92,6 +93,52 @@ TEST_F(Programa, UnOrvalisIniDanadoDetieneElArranqueConUnMensaje)
         EXPECT_EQ(prueba.programa.exitCode(), 1);
         EXPECT_FALSE(
             QFile::exists(prueba.carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"))));
+    }
+}
+
+// Si la consola (900 × 714) se ve en la pantalla.
+bool Consola_Visible()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                                              QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+    return xdotool.waitForFinished(10000) && xdotool.readAllStandardOutput().contains("900x714");
+}
+
+// Tras una actualización el programa arranca sin mostrarse, con la consola en la bandeja (con
+// una bandeja de verdad, trayer) o minimizada (sin bandeja); una segunda copia la hace volver.
+TEST_F(Programa, LaConsolaVuelveDeLaBandejaConUnaSegundaCopia)
+{
+    ASSERT_TRUE(prueba.Registrar_con_Datos());
+    for (const bool con_bandeja : {true, false}) {
+        SCOPED_TRACE(con_bandeja ? "con bandeja" : "sin bandeja");
+        QProcess bandeja;
+        if (con_bandeja) {
+            bandeja.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+            ASSERT_TRUE(bandeja.waitForStarted(5000));
+            QThread::msleep(1000);
+        }
+        QProcessEnvironment entorno = prueba.Entorno();
+        entorno.insert(QStringLiteral("ORVALIS_PRIMERA_VENTANA_OCULTA"), QStringLiteral("1"));
+        prueba.programa.setProcessEnvironment(entorno);
+        prueba.programa.setProcessChannelMode(QProcess::ForwardedChannels);
+        prueba.programa.start(prueba.Programa(), {});
+        ASSERT_TRUE(prueba.programa.waitForStarted(5000));
+        ASSERT_TRUE(prueba.Esperar_Canal());
+        QThread::msleep(1000);
+        if (con_bandeja) {
+            EXPECT_FALSE(Consola_Visible());
+        }
+        const auto [codigo, errores] = prueba.Ejecutar_Otra();
+        EXPECT_EQ(codigo, 0) << errores.toStdString();
+        EXPECT_TRUE(tipo_programa_prueba::Esperar(Consola_Visible, 10000));
+        ::kill(pid_t(prueba.programa.processId()), SIGTERM);
+        EXPECT_GE(Esperar_Fin(5000), 0);
+        if (con_bandeja) {
+            bandeja.kill();
+            bandeja.waitForFinished(5000);
+        }
     }
 }
 
