@@ -52,7 +52,7 @@ protected:
     }
 
     // Elige país y ciudad (índices de las listas; -1: ninguno), pulsa "registrar" y, si se
-    // ha arrancado el trabajador, espera a que acabe y hace el tic del temporizador.
+    // ha arrancado el trabajador, espera a que acabe.
     void Registrar(int pais, int ciudad = -1)
     {
         Control<QComboBox>(*ventana, "CB_Paises")->setCurrentIndex(pais);
@@ -65,6 +65,12 @@ protected:
         EXPECT_EQ(ventana->T_Espera_Fin_Hilo_Registro->interval(), 1000);
         EXPECT_FALSE(Control<QPushButton>(*ventana, "B_Registrar")->isEnabled())
             << "bloqueada mientras registra";
+        Esperar_Fin_Registro();
+    }
+
+    // Atiende el bucle hasta que el trabajador acaba y hace el tic del temporizador.
+    void Esperar_Fin_Registro()
+    {
         QDeadlineTimer plazo(30000);
         while (!ventana->Logica().Hilo_Terminado() && !plazo.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -418,6 +424,28 @@ TEST_F(Pantalla_Registro, Salir_Termina_El_Programa)
     QTest::mouseClick(Control<QPushButton>(*ventana, "B_Salir_Programa"), Qt::LeftButton);
     EXPECT_EQ(salidas, 1);
     EXPECT_FALSE(ventana->isVisible());
+}
+
+// Con el teclado solo: flechas para elegir e Intro para registrar.
+TEST_F(Pantalla_Registro, Se_Registra_Con_El_Teclado)
+{
+    tipo_escenario escenario;
+    escenario.registro.respuesta.tipo_de_registro = 1;
+    tipo_servidores_en_marcha servidores(_SERVIDOR, escenario);
+    Mostrar_con_Paises();
+    auto *paises = Control<QComboBox>(*ventana, "CB_Paises");
+    auto *ciudades = Control<QComboBox>(*ventana, "CB_Ciudades");
+    EXPECT_EQ(ventana->focusWidget(), paises);
+    QTest::keyClick(paises, Qt::Key_Down);
+    EXPECT_EQ(paises->currentText(), QStringLiteral("España"));
+    ciudades->setFocus();
+    QTest::keyClick(ciudades, Qt::Key_Down);
+    QTest::keyClick(ciudades, Qt::Key_Return);
+    EXPECT_EQ(trabajadores, 1);
+    Esperar_Fin_Registro();
+    EXPECT_EQ(datos_cliente_mostrados, 1);
+    EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL),
+              QStringLiteral("otra ciudad"));
 }
 
 } // namespace
