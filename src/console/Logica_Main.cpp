@@ -251,27 +251,29 @@ void Logica_Main::L_AlertaClick()
 
     // La alerta, con la hora local tomada una vez.
     const QDateTime ahora = reloj();
-    alerta_activa = tipo_al_alertas{};
-    alerta_activa.id_alerta = 0;
-    alerta_activa.nombre = registros.cliente.nombre;
-    alerta_activa.direccion = registros.cliente.direccion;
-    alerta_activa.fecha_hora_cliente_UTC_alerta = Fecha_Hora_UTC(ahora).toSecsSinceEpoch();
-    alerta_activa.fecha_hora_cliente_LOCAL_alerta =
+    tipo_al_alertas alerta;
+    alerta.id_alerta = 0;
+    alerta.nombre = registros.cliente.nombre;
+    alerta.direccion = registros.cliente.direccion;
+    alerta.fecha_hora_cliente_UTC_alerta = Fecha_Hora_UTC(ahora).toSecsSinceEpoch();
+    alerta.fecha_hora_cliente_LOCAL_alerta =
         QDateTime(ahora.date(), ahora.time(), Qt::UTC).toSecsSinceEpoch();
-    alerta_activa.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC = 0;
-    alerta_activa.fecha_hora_servidor_UTC_alerta = alerta_activa.fecha_hora_cliente_UTC_alerta;
-    alerta_activa.estado_alerta = _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA;
-    alerta_activa.resultado_alerta = 0;
-    ldalerta_activa.clear();
+    alerta.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC = 0;
+    alerta.fecha_hora_servidor_UTC_alerta = alerta.fecha_hora_cliente_UTC_alerta;
+    alerta.estado_alerta = _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA;
+    alerta.resultado_alerta = 0;
 
     if (!datos_completos) {
-        // Sin nombre, dirección o número del PC la alerta solo se anota.
-        if (bd.Insertar_T_AL_Alertas(alerta_activa, true))
-            ultimo_id_alerta = std::max(ultimo_id_alerta, alerta_activa.id_alerta);
+        // Sin nombre, dirección o número del PC la alerta solo se anota. No toca alerta_activa:
+        // el trabajador de la anterior puede no haber acabado todavía.
+        if (bd.Insertar_T_AL_Alertas(alerta, true))
+            ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
         registros.enviar_alertas.permitir_nueva_alerta_real = false;
         Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
         return;
     }
+    alerta_activa = alerta;
+    ldalerta_activa.clear();
 
     Preparar(alerta_real, _TIPO_DE_SOLICITUD__ALERTA_REAL);
     tipo_datos_conexion_alerta &datos = alerta_real.datos;

@@ -78,6 +78,27 @@ TEST_F(Logica_Main_Prueba, PasadoElMinutoConElTrabajadorAunHablandoNoSeAnotaOtra
     EXPECT_EQ(logica->Alerta_Activa().estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
 }
 
+// Una alerta con datos incompletos mientras la anterior aún habla con el servidor: la
+// anterior sigue siendo la que recibe la respuesta.
+TEST_F(Logica_Main_Prueba, DatosIncompletosConLaAlertaAnteriorEnCurso)
+{
+    tipo_escenario escenario = Escenario();
+    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::retraso, 2.0});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    auto logica = Crear_Logica();
+    logica->L_AlertaClick();
+    const std::int32_t enviada = logica->Alerta_Activa().id_alerta;
+    logica->T_Permitir_Nueva_AlertaTimer();
+    vg_datos_cliente.direccion.clear();
+    logica->L_AlertaClick();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(enviada).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE estado_alerta = -1")), 1);
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, enviada);
+}
+
 TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
 {
     struct tipo_caso {
@@ -150,9 +171,9 @@ TEST_F(Logica_Main_Prueba, ConDatosIncompletosSoloSeAnota)
         auto logica = Crear_Logica();
         logica->L_AlertaClick();
         EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), antes + 1);
-        EXPECT_EQ(Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"),
-                         {logica->Alerta_Activa().id_alerta}),
-                  -1);
+        EXPECT_EQ(
+            Entero(QStringLiteral("SELECT FIRST 1 estado_alerta FROM AL_Alertas ORDER BY id_alerta DESC")),
+            -1);
         EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")), 0);
         EXPECT_FALSE(logica->Temporizador(T_Fin_Hilo_Alerta).activo);
         EXPECT_TRUE(efectos.cajones.isEmpty());
