@@ -35,11 +35,18 @@ Logica_Alerta_Prueba::~Logica_Alerta_Prueba()
     Cerrar();
 }
 
+void Logica_Alerta_Prueba::Pedir_Fin()
+{
+    if (Hilo_Conexion_Alerta_de_Prueba)
+        Hilo_Conexion_Alerta_de_Prueba->requestInterruption();
+}
+
 void Logica_Alerta_Prueba::Cerrar()
 {
+    T_Permitir_Nueva_Alerta_de_Prueba.activo = false;
     if (!Hilo_Conexion_Alerta_de_Prueba)
         return;
-    Hilo_Conexion_Alerta_de_Prueba->requestInterruption();
+    Pedir_Fin();
     Hilo_Conexion_Alerta_de_Prueba->wait();
     Hilo_Conexion_Alerta_de_Prueba.reset();
     T_Fin_Hilo_Alerta_de_Prueba.activo = false;

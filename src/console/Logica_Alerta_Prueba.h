@@ -63,7 +63,11 @@ public:
     void L_Alerta_de_PruebaClick();
     void T_Fin_Hilo_Alerta_de_PruebaTimer();
     void T_Permitir_Nueva_Alerta_de_PruebaTimer();
-    // Cierre de la ventana: pide terminar al trabajador en marcha y lo espera.
+    // Cierre de la ventana: pide terminar al trabajador en marcha sin esperarlo, para que la
+    // ventana avise a todos sus trabajadores antes de esperar a ninguno.
+    void Pedir_Fin();
+    // Cierre de la ventana: pide terminar al trabajador en marcha, lo espera y para la cuenta
+    // atrás.
     void Cerrar();
 
     bool Hilo_Existe() const { return Hilo_Conexion_Alerta_de_Prueba != nullptr; }

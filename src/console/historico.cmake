@@ -11,3 +11,8 @@ target_link_libraries(orvalis_historico_logica PUBLIC orvalis_componentes_logica
 add_library(orvalis_historico STATIC Historico_de_Alertas.cpp Historico_de_Alertas.ui)
 set_target_properties(orvalis_historico PROPERTIES AUTOUIC ON)
 target_link_libraries(orvalis_historico PUBLIC orvalis_historico_logica orvalis_componentes Qt6::Widgets)
+
+# La ventana principal lleva la lista de móviles y la alerta de prueba.
+if(TARGET orvalis_consola)
+  target_link_libraries(orvalis_consola PUBLIC orvalis_historico_logica)
+endif()

@@ -9,6 +9,7 @@
 #include "Gestion_de_Imagenes.h"
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
+#include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -60,31 +62,9 @@ QIcon Icono_Programa()
     return icono;
 }
 
-// Las columnas de la lista de móviles.
-void Preparar_Lista_Moviles(TStringGridAvanzado &rejilla)
-{
-    rejilla.Set_ColCount(6);
-    rejilla.Set_RowCount(2);
-    rejilla.Set_FixedRows(1);
-    rejilla.Set_FixedCols(0);
-    rejilla.Set_DefaultRowHeight(20);
-    rejilla.ScrollBars = ssVertical;
-    const QStringList titulos{QStringLiteral("Id_movil_a_llamar"), QStringLiteral("Propietario"),
-                              QStringLiteral("Celular"),           QStringLiteral("¿Acepta alertas?"),
-                              QStringLiteral("Enviamos alerta"),   QStringLiteral("Acepta_alertas")};
-    rejilla.Set_Fila(0, titulos);
-    const int anchos[] = {-1, 250, 140, 140, 124, -1};
-    for (int columna = 0; columna < 6; ++columna)
-        rejilla.Set_ColWidths(columna, anchos[columna]);
-    rejilla.Set_FixedColorTitulo(Color_RGB(0, 52, 101));
-    tipo_fuente titulo;
-    titulo.nombre = QStringLiteral("Tahoma");
-    titulo.tamaño = 10;
-    titulo.color = _COLOR_BLANCO;
-    titulo.negrita = true;
-    rejilla.Set_FixedFontTitulo(titulo);
-    rejilla.Set_SelectedColor(Color_RGB(217, 255, 255));
-}
+// Colores del resultado de la última alerta de prueba.
+constexpr char _ESTILO_PRUEBA_ENTREGADA[] = "color: rgb(0, 128, 0); font: bold 10pt;";
+constexpr char _ESTILO_PRUEBA_FALLIDA[] = "color: rgb(190, 0, 0); font: bold 10pt;";
 
 } // namespace
 
@@ -178,7 +158,7 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
     tipo_efectos_main &efectos = *this;
     logica = std::make_unique<Logica_Main>(bd, efectos, memo.get(), led.get(), tipo_registros_main{},
                                            dependencias.reloj, dependencias.fabrica);
-    Preparar_Lista_Moviles(*ui->SG_Moviles_a_Llamar);
+    Preparar_Moviles_y_Prueba(bd);
     // 5. La tecla de alerta.
     if (!Interceptar_Tecla(vg_configuracion_alerta_pc.tecla_alerta, _CODIGO_TECLA_ALERTA))
         qCWarning(log_consola, "La tecla de alerta \"%s\" no se ha podido registrar",
@@ -280,13 +260,15 @@ void TF_Main::Abrir_Cajon(const QString &impresora)
 
 bool TF_Main::Editando_Moviles() const
 {
-    return ui->B_No_Insertar_Movil->isEnabled();
+    return moviles->Editando();
 }
 
+// Tras la pregunta de aceptación, con la fila elegida. Con la guía a la vista la lista está
+// vacía y los controles esperan el estado que guardó la guía.
 void TF_Main::Refrescar_Moviles()
 {
-    if (Rellenar_SG_Moviles_a_Llamar)
-        Rellenar_SG_Moviles_a_Llamar();
+    if (!ui->P_Guia->isVisible())
+        Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->Row());
 }
 
 bool TF_Main::En_Bandeja() const
@@ -301,6 +283,205 @@ void TF_Main::Alternar_Log()
     if (visible)
         ui->M_Log->raise();
     memo->Fijar_Visible(visible);
+}
+
+// ---------------------------------------------------------------- lista de móviles y alerta de prueba
+
+void TF_Main::Preparar_Moviles_y_Prueba(TF_Consultas_BD &bd)
+{
+    TStringGridAvanzado *lista = ui->SG_Moviles_a_Llamar;
+    moviles = std::make_unique<Logica_Moviles_a_Llamar>(bd, *lista, vg_datos_cliente);
+    moviles->FormCreate();
+    // Una pulsación en la rejilla llega a la lógica por su OnClick; la ventana aplica después
+    // lo que deja. Dentro de otra llamada (un relleno) aplica esa llamada al acabar.
+    lista->OnClick = [this, pulsacion = lista->OnClick](QObject *emisor) {
+        if (en_llamada_moviles)
+            pulsacion(emisor);
+        else
+            Llamar_Moviles([&] { pulsacion(emisor); });
+    };
+    moviles->Desactivar_Controles = [this] {
+        Disable_Controles(ui->P_General, controles, nullptr, true, false);
+        Enable_Control(ui->P_Moviles, false);
+        Enable_Control(ui->P_Detalle_Moviles, true);
+    };
+    moviles->Restaurar_Controles = [this] { Enable_Controles(controles); };
+    moviles->Enfocar_Propietario = [this] {
+        if (ui->LE_Propietario->isEnabled() && ui->LE_Propietario->isVisibleTo(this))
+            ui->LE_Propietario->setFocus();
+    };
+    moviles->Solicitar_Confirmaciones = [this](int) {
+        logica->Movil_Guardado();
+        Aplicar_Temporizadores();
+    };
+    moviles->Mostrar_Mensaje = [this](const QString &texto) { ::Mostrar_Mensaje(texto, this); };
+
+    Logica_Alerta_Prueba::tipo_fabrica_hilo fabrica;
+    if (dependencias.fabrica)
+        fabrica = [crear = dependencias.fabrica](
+                      tipo_datos_conexion_alerta &datos) -> std::unique_ptr<QThread> { return crear(datos); };
+    alerta_prueba =
+        std::make_unique<Logica_Alerta_Prueba>(*moviles, vg_datos_cliente, vg_datos_movil, memo.get(),
+                                               led.get(), dependencias.reloj, std::move(fabrica));
+    alerta_prueba->Añadir_Log = [this](const QString &texto) { Añadir_Log(texto); };
+    moviles->Lista_Rellenada = [this] {
+        alerta_prueba->Lista_Rellenada();
+        Aplicar_Alerta_Prueba();
+    };
+    T_Fin_Hilo_Alerta_de_Prueba = new QTimer(this);
+    T_Fin_Hilo_Alerta_de_Prueba->setObjectName(QStringLiteral("T_Fin_Hilo_Alerta_de_Prueba"));
+    connect(T_Fin_Hilo_Alerta_de_Prueba, &QTimer::timeout, this, &TF_Main::T_Fin_Hilo_Alerta_de_PruebaTimer);
+    T_Permitir_Nueva_Alerta_de_Prueba = new QTimer(this);
+    T_Permitir_Nueva_Alerta_de_Prueba->setObjectName(QStringLiteral("T_Permitir_Nueva_Alerta_de_Prueba"));
+    connect(T_Permitir_Nueva_Alerta_de_Prueba, &QTimer::timeout, this,
+            &TF_Main::T_Permitir_Nueva_Alerta_de_PruebaTimer);
+
+    connect(ui->B_Nuevo_Movil, &QPushButton::clicked, this, &TF_Main::B_Nuevo_MovilClick);
+    connect(ui->B_Modificar_Movil, &QPushButton::clicked, this, &TF_Main::B_Modificar_MovilClick);
+    connect(ui->B_Insertar_Movil, &QPushButton::clicked, this, &TF_Main::B_Insertar_MovilClick);
+    connect(ui->B_No_Insertar_Movil, &QPushButton::clicked, this, &TF_Main::B_No_Insertar_MovilClick);
+    connect(ui->B_Eliminar_Movil, &QPushButton::clicked, this, &TF_Main::B_Eliminar_MovilClick);
+    connect(ui->LE_Propietario, &QLineEdit::editingFinished, this, &TF_Main::LE_PropietarioExit);
+    // Solo lo que escribe el usuario: poner el texto desde la lista no cuenta como cambio.
+    connect(ui->LE_Celular, &QLineEdit::textEdited, this, &TF_Main::LE_CelularChange);
+    connect(ui->LE_Celular, &QLineEdit::editingFinished, this, &TF_Main::LE_CelularExit);
+    ui->S_Alerta_de_Prueba->installEventFilter(this);
+    ui->L_Alerta_de_Prueba->installEventFilter(this);
+    Aplicar_Moviles();
+    Aplicar_Alerta_Prueba();
+}
+
+void TF_Main::Llamar_Moviles(const std::function<void()> &llamada)
+{
+    if (en_llamada_moviles)
+        return;
+    en_llamada_moviles = true;
+    moviles->detalle.propietario = ui->LE_Propietario->text();
+    moviles->detalle.celular = ui->LE_Celular->text();
+    moviles->detalle.activado = ui->RG_Activado_NO->isChecked() ? _RG_ACTIVADO__NO : _RG_ACTIVADO__SI;
+    llamada();
+    Aplicar_Moviles();
+    en_llamada_moviles = false;
+}
+
+void TF_Main::Aplicar_Moviles()
+{
+    const tipo_detalle_movil &detalle = moviles->detalle;
+    if (ui->LE_Propietario->text() != detalle.propietario)
+        ui->LE_Propietario->setText(detalle.propietario);
+    if (ui->LE_Celular->text() != detalle.celular)
+        ui->LE_Celular->setText(detalle.celular);
+    (detalle.activado == _RG_ACTIVADO__NO ? ui->RG_Activado_NO : ui->RG_Activado_SI)->setChecked(true);
+    ui->LE_Celular->setStyleSheet(moviles->celular_amarillo ? QStringLiteral("background-color: yellow;")
+                                                            : QString());
+    ui->P_Detalle_Moviles->setEnabled(moviles->P_Detalle_Moviles);
+    const tipo_botones_moviles &botones = moviles->botones;
+    ui->B_Nuevo_Movil->setEnabled(botones.B_Nuevo_Movil);
+    ui->B_Modificar_Movil->setEnabled(botones.B_Modificar_Movil);
+    ui->B_Insertar_Movil->setEnabled(botones.B_Insertar_Movil);
+    ui->B_No_Insertar_Movil->setEnabled(botones.B_No_Insertar_Movil);
+    ui->B_Eliminar_Movil->setEnabled(botones.B_Eliminar_Movil);
+    // Al salir de la edición los controles vuelven al estado guardado al entrar; la marca de la
+    // prueba sigue a su cuenta atrás, que ha podido acabar mientras tanto.
+    Aplicar_Alerta_Prueba();
+}
+
+void TF_Main::Aplicar_Alerta_Prueba()
+{
+    const bool habilitada = alerta_prueba->marca_habilitada && !moviles->Editando();
+    for (QLabel *marca : {ui->S_Alerta_de_Prueba, ui->L_Alerta_de_Prueba}) {
+        marca->setVisible(alerta_prueba->marca_visible);
+        marca->setEnabled(habilitada);
+    }
+    ui->L_Alerta_de_Prueba->setText(alerta_prueba->L_Alerta_de_Prueba);
+    const QString &resultado = alerta_prueba->resultado;
+    ui->L_Resultado_Alerta_de_Prueba->setText(resultado);
+    ui->L_Resultado_Alerta_de_Prueba->setStyleSheet(QString::fromLatin1(
+        resultado == QString::fromUtf8(_TEXTO_PRUEBA_ENTREGADA) ? _ESTILO_PRUEBA_ENTREGADA
+                                                                : _ESTILO_PRUEBA_FALLIDA));
+    ui->L_Resultado_Alerta_de_Prueba->setVisible(!resultado.isEmpty());
+    const std::pair<QTimer *, const tipo_temporizador_logica &> temporizadores_prueba[] = {
+        {T_Fin_Hilo_Alerta_de_Prueba, alerta_prueba->T_Fin_Hilo_Alerta_de_Prueba},
+        {T_Permitir_Nueva_Alerta_de_Prueba, alerta_prueba->T_Permitir_Nueva_Alerta_de_Prueba},
+    };
+    for (const auto &[temporizador, estado] : temporizadores_prueba) {
+        if (!estado.activo)
+            temporizador->stop();
+        else if (!temporizador->isActive() || temporizador->interval() != estado.intervalo)
+            temporizador->start(estado.intervalo);
+    }
+}
+
+void TF_Main::Rellenar_SG_Moviles_a_Llamar(int fila_a_seleccionar)
+{
+    Llamar_Moviles([&] { moviles->Rellenar_SG_Moviles_a_Llamar(fila_a_seleccionar); });
+}
+void TF_Main::SG_Moviles_a_LlamarClick()
+{
+    Llamar_Moviles([this] { moviles->SG_Moviles_a_LlamarClick(); });
+}
+void TF_Main::B_Nuevo_MovilClick()
+{
+    Llamar_Moviles([this] { moviles->B_Nuevo_MovilClick(); });
+}
+void TF_Main::B_Modificar_MovilClick()
+{
+    Llamar_Moviles([this] { moviles->B_Modificar_MovilClick(); });
+}
+void TF_Main::B_Insertar_MovilClick()
+{
+    Llamar_Moviles([this] { moviles->B_Insertar_MovilClick(); });
+}
+void TF_Main::B_No_Insertar_MovilClick()
+{
+    Llamar_Moviles([this] { moviles->B_No_Insertar_MovilClick(); });
+}
+void TF_Main::B_Eliminar_MovilClick()
+{
+    Llamar_Moviles([this] { moviles->B_Eliminar_MovilClick(); });
+}
+void TF_Main::LE_PropietarioExit()
+{
+    Llamar_Moviles([this] { moviles->LE_PropietarioExit(); });
+}
+void TF_Main::LE_CelularChange()
+{
+    Llamar_Moviles([this] { moviles->LE_CelularChange(); });
+}
+void TF_Main::LE_CelularExit()
+{
+    Llamar_Moviles([this] { moviles->LE_CelularExit(); });
+}
+
+void TF_Main::L_Alerta_de_PruebaClick()
+{
+    alerta_prueba->L_Alerta_de_PruebaClick();
+    Aplicar_Alerta_Prueba();
+}
+void TF_Main::T_Fin_Hilo_Alerta_de_PruebaTimer()
+{
+    alerta_prueba->T_Fin_Hilo_Alerta_de_PruebaTimer();
+    Aplicar_Alerta_Prueba();
+}
+void TF_Main::T_Permitir_Nueva_Alerta_de_PruebaTimer()
+{
+    alerta_prueba->T_Permitir_Nueva_Alerta_de_PruebaTimer();
+    Aplicar_Alerta_Prueba();
+}
+
+// La marca de la alerta de prueba y su texto responden a la pulsación como un botón.
+bool TF_Main::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if ((objeto == ui->S_Alerta_de_Prueba || objeto == ui->L_Alerta_de_Prueba) &&
+        evento->type() == QEvent::MouseButtonRelease) {
+        const auto *raton = static_cast<QMouseEvent *>(evento);
+        auto *marca = static_cast<QWidget *>(objeto);
+        if (raton->button() == Qt::LeftButton && marca->isEnabled() &&
+            marca->rect().contains(raton->position().toPoint()))
+            L_Alerta_de_PruebaClick();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 // ---------------------------------------------------------------- mostrar, ocultar, cerrar
@@ -327,8 +508,8 @@ void TF_Main::FormShow()
     ui->LE_Numero->setText(vg_datos_movil.numero_de_movil.numero_nacional + QLatin1Char('(') +
                            vg_datos_movil.numero_de_movil.numero_completo + QLatin1Char(')'));
     Actualizar_Botones_de_Ventanas();
-    if (Rellenar_SG_Moviles_a_Llamar)
-        Rellenar_SG_Moviles_a_Llamar();
+    if (!moviles->Editando())
+        Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->FixedRows());
     TStringGridAvanzado *lista = ui->SG_Moviles_a_Llamar;
     if (lista->isEnabled())
         lista->setFocus();
@@ -461,9 +642,13 @@ void TF_Main::FormClose()
     if (Quitar_Filtro_Mensajes)
         Quitar_Filtro_Mensajes();
     Desinterceptar_Tecla(_CODIGO_TECLA_ALERTA);
-    // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base).
+    // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base). La
+    // prueba recibe el aviso antes de que se espere a los demás, para que acaben a la vez.
+    alerta_prueba->Pedir_Fin();
     logica->Cerrar();
+    alerta_prueba->Cerrar();
     Aplicar_Temporizadores();
+    Aplicar_Alerta_Prueba();
     // 7. Tras una actualización, el programa nuevo arranca en lugar de este.
     if (vg_configuracion_alerta_pc.reiniciar_alerta) {
         Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);

@@ -8,18 +8,22 @@
 //     esta se oculta).
 //   Mostrar_Entrada: muestra la entrada con contraseña al volver de la bandeja o de la barra
 //     de tareas cuando hay contraseña.
-//   Rellenar_SG_Moviles_a_Llamar: vuelve a llenar la lista de móviles (al mostrarse y tras la
-//     pregunta de aceptación).
 //   Quitar_Filtro_Mensajes: quita el filtro de mensajes de la aplicación al cerrar.
 //   Terminar_Aplicacion: termina el bucle de mensajes al cerrar (sin conectar: quit()).
 // Métodos que llama el programa:
 //   L_AlertaClick(emisor): la tecla de alerta.
 //   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse.
 //   Cerrar_Consola(): el cierre de la sesión (SIGTERM/SIGINT); el mismo que FormClose.
+//
+// La lista de móviles a llamar (Logica_Moviles_a_Llamar) y la alerta de prueba
+// (Logica_Alerta_Prueba) viven en esta ventana: sus controles llaman a esas lógicas y la
+// ventana aplica después lo que dicen (campos, botones, marca, resultado y temporizadores).
 
 #include "Enable_Disable_Controles.h"
 #include "Hilo_Servidor.h"
+#include "Logica_Alerta_Prueba.h"
 #include "Logica_Main.h"
+#include "Logica_Moviles_a_Llamar.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -58,7 +62,6 @@ public:
     std::function<void()> Mostrar_Configuracion;
     std::function<void()> Mostrar_Informacion;
     std::function<void()> Mostrar_Entrada;
-    std::function<void()> Rellenar_SG_Moviles_a_Llamar;
     std::function<void()> Quitar_Filtro_Mensajes;
     std::function<void()> Terminar_Aplicacion;
 
@@ -81,11 +84,28 @@ public:
     void B_HistoricoClick();
     void B_ConfiguracionClick();
     void Image1Click();
+    // Lista de móviles a llamar.
+    void Rellenar_SG_Moviles_a_Llamar(int fila_a_seleccionar);
+    void SG_Moviles_a_LlamarClick();
+    void B_Nuevo_MovilClick();
+    void B_Modificar_MovilClick();
+    void B_Insertar_MovilClick();
+    void B_No_Insertar_MovilClick();
+    void B_Eliminar_MovilClick();
+    void LE_PropietarioExit();
+    void LE_CelularChange();
+    void LE_CelularExit();
+    // Alerta de prueba.
+    void L_Alerta_de_PruebaClick();
+    void T_Fin_Hilo_Alerta_de_PruebaTimer();
+    void T_Permitir_Nueva_Alerta_de_PruebaTimer();
     // Ctrl+Mayús+L: muestra u oculta el registro para el soporte técnico.
     void Alternar_Log();
     void Añadir_Log(const QString &texto) override;
 
     Logica_Main &Logica() { return *logica; }
+    Logica_Moviles_a_Llamar &Moviles() { return *moviles; }
+    Logica_Alerta_Prueba &Alerta_Prueba() { return *alerta_prueba; }
     QSystemTrayIcon *TrayIcon() const { return tray_icon; }
     // En la bandeja o minimizada en la barra de tareas.
     bool En_Bandeja() const override;
@@ -106,6 +126,13 @@ private:
     void Aplicar_Temporizadores();
     void Actualizar_Botones_de_Ventanas();
     void Mostrar_Otra(const std::function<void()> &mostrar);
+    void Preparar_Moviles_y_Prueba(TF_Consultas_BD &bd);
+    // Llama a la lógica de la lista con lo que hay en los campos y aplica lo que deja; lo que
+    // llegue de los controles mientras tanto (el foco que se va de un campo) se descarta.
+    void Llamar_Moviles(const std::function<void()> &llamada);
+    void Aplicar_Moviles();
+    void Aplicar_Alerta_Prueba();
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
     template <void (Logica_Main::*Manejador)()> void Ejecutar()
     {
         (logica.get()->*Manejador)();
@@ -126,10 +153,15 @@ private:
     QSystemTrayIcon *tray_icon = nullptr;
     std::array<QTimer *, _NUMERO_TEMPORIZADORES_MAIN> temporizadores{};
     std::array<unsigned, _NUMERO_TEMPORIZADORES_MAIN> arranques_aplicados{};
+    QTimer *T_Fin_Hilo_Alerta_de_Prueba = nullptr;
+    QTimer *T_Permitir_Nueva_Alerta_de_Prueba = nullptr;
+    bool en_llamada_moviles = false;
     bool minimizada_en_barra = false;
     bool cerrada = false;
-    // La lógica, la última: se destruye la primera y espera a sus trabajadores mientras el
-    // registro y la lámpara que usan aún existen.
+    // Las lógicas, las últimas: se destruyen antes y esperan a sus trabajadores mientras el
+    // registro y la lámpara que usan aún existen. La alerta de prueba lee la lista.
+    std::unique_ptr<Logica_Moviles_a_Llamar> moviles;
+    std::unique_ptr<Logica_Alerta_Prueba> alerta_prueba;
     std::unique_ptr<Logica_Main> logica;
 };
 

@@ -231,11 +231,6 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         auto ventana = Crear_Ventana(caso.hay_bandeja);
         int entradas = 0;
         ventana->Mostrar_Entrada = [&] { ++entradas; };
-        // La lista llena (como la dejará su relleno): sin guía.
-        ventana->Rellenar_SG_Moviles_a_Llamar = [&] {
-            Control<TStringGridAvanzado>(*ventana, "SG_Moviles_a_Llamar")
-                ->Set_Cells(0, 1, QStringLiteral("1"));
-        };
         ventana->show();
         QTimer *confirmaciones = Temporizador(*ventana, "T_Solicitar_Confirmaciones");
         EXPECT_TRUE(confirmaciones->isActive());
