@@ -12,6 +12,13 @@ orvalis_prueba(prueba_historico_ventana GUI
   BIBLIOTECAS orvalis_historico orvalis_instalacion Qt6::Test)
 target_include_directories(prueba_historico_ventana PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
 
+# La lista de móviles y la alerta de prueba dentro de la ventana principal.
+orvalis_prueba(prueba_ventana_main_moviles GUI
+  FUENTES test_Main_Moviles.cpp
+  BIBLIOTECAS orvalis_consola orvalis_servidores_prueba orvalis_instalacion Qt6::Test)
+target_include_directories(prueba_ventana_main_moviles PRIVATE ${CMAKE_SOURCE_DIR}/tests/store
+                                                               ${CMAKE_SOURCE_DIR}/tests/workers)
+
 # Banco de medida y captura de la ventana (programas, no pruebas).
 if(ORVALIS_BENCHMARKS)
   foreach(programa banco_historico captura_historico)
