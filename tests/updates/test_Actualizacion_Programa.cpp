@@ -1,7 +1,8 @@
 // La actualización entera con el programa de verdad bajo un servidor X virtual: los servidores
 // de prueba ofrecen una copia del programa con una versión mayor, firmada por el editor; el
 // programa en marcha la instala y sigue, y al cerrarse arranca la versión nueva, que borra el
-// fichero apartado. Una copia alterada se rechaza y el programa sigue como estaba.
+// fichero apartado. Una copia alterada, de la misma versión o de otro editor se rechaza y el
+// programa sigue como estaba.
 // Dirección 127.0.0.152.
 #include "Firma_Programa.h"
 #include "Gestion_de_Aplicacion.h"
@@ -92,6 +93,19 @@ protected:
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
 
+    // El cerrojo de una sola copia es de la máquina: se espera a que ninguna otra prueba tenga
+    // el programa en marcha antes de arrancarlo.
+    bool Arrancar_Solo()
+    {
+        const bool libre = tipo_programa_prueba::Esperar(
+            [] {
+                tipo_handle_mutex cerrojo = 0;
+                return !Se_Esta_Ejecutando_el_Programa(QStringLiteral("ORVALIS_PC"), false, cerrojo);
+            },
+            300000);
+        return libre && programa.Arrancar({}, QProcess::MergedChannels);
+    }
+
     bool Ofrecer(const QByteArray &firmado)
     {
         QFile fichero(programa.carpeta.filePath(QStringLiteral("orvalis.firmado")));
@@ -114,16 +128,17 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
 {
     const QString version_anterior = Version_Programa(programa.Programa(), true, true, true);
     ASSERT_TRUE(Ofrecer(Firmar_Programa(nuevo, editor.secreta)));
-    ASSERT_TRUE(programa.Arrancar({}, QProcess::MergedChannels));
+    ASSERT_TRUE(Arrancar_Solo());
     ASSERT_TRUE(tipo_programa_prueba::Esperar(
         [&] {
             programa.programa.waitForReadyRead(50);
-            return !programa.Recibidos(2111).isEmpty();
+            return !programa.Recibidos(2111).isEmpty() || programa.programa.state() == QProcess::NotRunning;
         },
         120000))
         << Salida().toStdString();
-
-    EXPECT_EQ(programa.programa.state(), QProcess::Running) << "instalar no para el programa";
+    // Otra copia del programa en la máquina (la de otra prueba) haría que esta terminara al arrancar.
+    ASSERT_EQ(programa.programa.state(), QProcess::Running) << "instalar no para el programa\n"
+                                                            << Salida().toStdString();
     EXPECT_EQ(Leer(programa.Programa()), nuevo);
     EXPECT_EQ(Version_Programa(programa.Programa(), true, true, true),
               version_anterior.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".77.") +
@@ -145,23 +160,45 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
     EXPECT_EQ(Procesos_de(programa.Programa()).size(), 1);
 }
 
-TEST_F(Actualizacion_Programa, Una_Version_Alterada_Se_Rechaza_Y_El_Programa_Sigue)
+// Lo que no se instala: una copia alterada, la misma versión o la firma de otro editor.
+enum class tipo_rechazo { Alterada, Misma_Version, Otro_Editor };
+
+class Actualizacion_Rechazada : public Actualizacion_Programa,
+                                public ::testing::WithParamInterface<tipo_rechazo> {};
+
+TEST_P(Actualizacion_Rechazada, No_Se_Instala_Y_El_Programa_Sigue)
 {
-    QByteArray alterado = Firmar_Programa(nuevo, editor.secreta);
-    alterado[alterado.size() / 2] = static_cast<char>(alterado[alterado.size() / 2] ^ 0x20);
-    ASSERT_TRUE(Ofrecer(alterado));
-    ASSERT_TRUE(programa.Arrancar({}, QProcess::MergedChannels));
+    QByteArray ofrecido;
+    switch (GetParam()) {
+    case tipo_rechazo::Alterada:
+        ofrecido = Firmar_Programa(nuevo, editor.secreta);
+        ofrecido[ofrecido.size() / 2] = static_cast<char>(ofrecido[ofrecido.size() / 2] ^ 0x20);
+        break;
+    case tipo_rechazo::Misma_Version:
+        ofrecido = Firmar_Programa(instalado, editor.secreta);
+        break;
+    case tipo_rechazo::Otro_Editor:
+        ofrecido = Firmar_Programa(nuevo, Crear_Par_Claves_Firma().secreta);
+        break;
+    }
+    ASSERT_TRUE(Ofrecer(ofrecido));
+    ASSERT_TRUE(Arrancar_Solo());
     ASSERT_TRUE(tipo_programa_prueba::Esperar(
         [&] {
             programa.programa.waitForReadyRead(50);
-            return Salida().contains(QStringLiteral("se rechaza"));
+            return Salida().contains(QStringLiteral("se rechaza")) ||
+                   programa.programa.state() == QProcess::NotRunning;
         },
         120000))
         << Salida().toStdString();
-    EXPECT_EQ(programa.programa.state(), QProcess::Running);
+    ASSERT_EQ(programa.programa.state(), QProcess::Running) << Salida().toStdString();
     EXPECT_EQ(Leer(programa.Programa()), instalado);
     EXPECT_TRUE(Apartados(programa.Instalacion()).isEmpty());
     EXPECT_TRUE(programa.Recibidos(2111).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, Actualizacion_Rechazada,
+                         ::testing::Values(tipo_rechazo::Alterada, tipo_rechazo::Misma_Version,
+                                           tipo_rechazo::Otro_Editor));
 
 } // namespace
