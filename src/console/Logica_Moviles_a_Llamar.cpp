@@ -17,7 +17,9 @@ const std::array<QString, _NUMERO_COLUMNAS_MOVILES> _TITULOS_MOVILES{QStringLite
                                                                      QStringLiteral("Enviamos alerta"),
                                                                      QStringLiteral("Acepta_alertas"),
                                                                      QString()};
-const std::array<int, _NUMERO_COLUMNAS_MOVILES> _ANCHOS_MOVILES{-1, 200, 130, 140, 120, -1, -1};
+// Anchos para que quepan "NO acepta alertas" y "Enviamos alerta" con la letra de la lista; la
+// ventana da a la última columna lo que sobre del ancho de la rejilla.
+const std::array<int, _NUMERO_COLUMNAS_MOVILES> _ANCHOS_MOVILES{-1, 215, 130, 165, 140, -1, -1};
 
 const QString _SI = QStringLiteral("SI");
 const QString _NO = QStringLiteral("NO");

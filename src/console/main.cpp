@@ -9,6 +9,7 @@
 #include "Gestion_de_Imagenes.h"
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
+#include "Logica_Historico_de_Alertas.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
@@ -292,6 +293,7 @@ void TF_Main::Preparar_Moviles_y_Prueba(TF_Consultas_BD &bd)
     TStringGridAvanzado *lista = ui->SG_Moviles_a_Llamar;
     moviles = std::make_unique<Logica_Moviles_a_Llamar>(bd, *lista, vg_datos_cliente);
     moviles->FormCreate();
+    Logica_Historico_de_Alertas::Ajustar_Ultima_Columna(*lista);
     // Una pulsación en la rejilla llega a la lógica por su OnClick; la ventana aplica después
     // lo que deja. Dentro de otra llamada (un relleno) aplica esa llamada al acabar.
     lista->OnClick = [this, pulsacion = lista->OnClick](QObject *emisor) {
@@ -303,6 +305,7 @@ void TF_Main::Preparar_Moviles_y_Prueba(TF_Consultas_BD &bd)
     moviles->Desactivar_Controles = [this] {
         Disable_Controles(ui->P_General, controles, nullptr, true, false);
         Enable_Control(ui->P_Moviles, false);
+        Enable_Control(ui->P_Inferior, false); // el logotipo no se apaga; sus botones sí
         Enable_Control(ui->P_Detalle_Moviles, true);
     };
     moviles->Restaurar_Controles = [this] { Enable_Controles(controles); };

@@ -1,6 +1,7 @@
 // Captura de la consola para la documentación: una instalación nueva con los datos del
 // cliente completos, la ventana principal mostrada y su imagen en el fichero pedido.
-//   xvfb-run -a captura_consola docs/consola.png [guia]
+//   xvfb-run -a captura_consola docs/consola.png [guia|moviles]
+// "moviles": con tres celulares en la lista, en estados distintos.
 
 #include "Base_de_Pruebas.h"
 #include "Panel_Botones_SG.h"
@@ -14,10 +15,11 @@ int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     if (argc < 2) {
-        qCritical("uso: captura_consola FICHERO.png [guia]");
+        qCritical("uso: captura_consola FICHERO.png [guia|moviles]");
         return 2;
     }
     const bool con_guia = argc > 2 && qstrcmp(argv[2], "guia") == 0;
+    const bool con_moviles = argc > 2 && qstrcmp(argv[2], "moviles") == 0;
     tipo_base_prueba base;
     QString error;
     if (!base.Instalar(error) || !base.Arrancar(error)) {
@@ -27,10 +29,22 @@ int main(int argc, char **argv)
     vg_datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
     vg_datos_cliente.direccion = QStringLiteral("C/ Mayor 1");
     vg_datos_movil.numero_de_movil = {QStringLiteral("+34600000001"), QStringLiteral("600000001")};
+    if (con_moviles) {
+        const tipo_al_moviles_a_llamar moviles[] = {
+            {0, QStringLiteral("Carmen Núñez"), QStringLiteral("600123456"), 1, 1, 0},
+            {0, QStringLiteral("Javier (encargado)"), QStringLiteral("34655987654"), 0, 1, 0},
+            {0, QStringLiteral("Lucía Martín"), QStringLiteral("611222333"), -1, 0, 0},
+        };
+        for (tipo_al_moviles_a_llamar movil : moviles)
+            if (!base.bd->Insertar_T_AL_Moviles_a_Llamar(movil, true))
+                return 1;
+    }
     TF_Main::tipo_dependencias dependencias;
     dependencias.hay_bandeja = [] { return false; };
     TF_Main ventana(*base.bd, dependencias);
     ventana.Terminar_Aplicacion = [] {};
+    // Las otras ventanas, como las conecta el programa: sus botones habilitados.
+    ventana.Mostrar_Historico = ventana.Mostrar_Configuracion = ventana.Mostrar_Informacion = [] {};
     ventana.show();
     if (!con_guia)
         ventana.B_Continuar_ConfiguracionClick();

@@ -3,6 +3,7 @@
 
 #include "Ayudas_Consola.h"
 
+#include "C_Mensajes_Alertas.h"
 #include "Mensajes_Usuario.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
@@ -292,7 +293,12 @@ TEST_F(TF_Main_Moviles, LaAlertaDePruebaLlegaAlServidorYSuResultadoSeVe)
         EXPECT_TRUE(resultado->isVisible());
         EXPECT_EQ(resultado->text(), QString::fromUtf8(caso.resultado));
 
-        const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+        // Solo los avisos de alerta: la pregunta de aceptación también va a este servidor.
+        QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+        recibidos.removeIf([](const QJsonObject &mensaje) {
+            return mensaje.value(QStringLiteral("codigo")).toInt() !=
+                   _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ALERTA__ALERTA;
+        });
         if (qstrcmp(caso.direccion, _DIRECCION) == 0) {
             ASSERT_EQ(recibidos.size(), 1);
             EXPECT_EQ(recibidos[0].value(QStringLiteral("tipo_alerta")).toInt(), 61);
