@@ -139,6 +139,8 @@ void tipo_ventanas_programa::Conectar()
     actualizaciones->Fin_Solicitud_Sectores = [this](bool ha_conectado) {
         recoger_datos->Fin_Solicitud_Sectores(ha_conectado);
     };
+    actualizaciones->Solicitud_Paises_Rechazada = [this] { registro->Solicitud_Paises_Rechazada(); };
+    actualizaciones->Solicitud_Sectores_Rechazada = [this] { recoger_datos->Solicitud_Sectores_Rechazada(); };
 }
 
 void tipo_ventanas_programa::Mostrar_Primera_Ventana()

@@ -187,8 +187,10 @@ void tipo_logica_main_actualizaciones_alerta::T_Fin_Hilo_Solicitud_ListadoTimer(
     } else if (!resultado.rechazado) {
         Comunicar_Fin_Solicitud(true);
     } else {
-        // Rechazada: la pantalla no recibe nada y sale de su espera por su cuenta.
+        // Rechazada: no es un fin de la petición; la pantalla lo sabe por su propio aviso.
         solicitando_listado = false;
+        if (efectos.Solicitud_Rechazada)
+            efectos.Solicitud_Rechazada(datos_a_pedir_listados);
     }
 }
 

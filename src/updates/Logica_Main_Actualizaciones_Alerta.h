@@ -55,6 +55,9 @@ struct tipo_efectos_actualizaciones {
     std::function<void(const tipo_al_anuncios &)> Asignar_Anuncio;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Paises;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Sectores;
+    // El servidor ha rechazado la petición de la lista `datos_a_pedir` (1 o 2): la pantalla
+    // que espera lo dice y ofrece reintentar o salir.
+    std::function<void(int datos_a_pedir)> Solicitud_Rechazada;
 };
 
 class tipo_logica_main_actualizaciones_alerta {

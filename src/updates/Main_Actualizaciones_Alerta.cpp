@@ -81,6 +81,12 @@ TF_Main_Actualizaciones_Alerta::TF_Main_Actualizaciones_Alerta(
         if (Fin_Solicitud_Sectores)
             Fin_Solicitud_Sectores(ha_conectado);
     };
+    efectos.Solicitud_Rechazada = [this](int datos_a_pedir) {
+        const auto &rechazada =
+            datos_a_pedir == 1 ? Solicitud_Paises_Rechazada : Solicitud_Sectores_Rechazada;
+        if (rechazada)
+            rechazada();
+    };
     logica = std::make_unique<tipo_logica_main_actualizaciones_alerta>(
         consultas, vg_configuracion_alerta_pc, QCoreApplication::applicationFilePath(), memo.get(), led.get(),
         std::move(efectos), std::move(fabrica));

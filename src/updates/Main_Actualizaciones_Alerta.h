@@ -8,6 +8,8 @@
 // - ganchos de esta ventana (sin conectar no hacen nada):
 //     Fin_Solicitud_Paises(bool ha_conectado)   → F_Registro->Fin_Solicitud_Paises
 //     Fin_Solicitud_Sectores(bool ha_conectado) → F_Recoger_Datos_de_Cliente->Fin_Solicitud_Sectores
+//     Solicitud_Paises_Rechazada()   → F_Registro->Solicitud_Paises_Rechazada
+//     Solicitud_Sectores_Rechazada() → F_Recoger_Datos_de_Cliente->Solicitud_Sectores_Rechazada
 // - métodos que llaman otras ventanas:
 //     Lanzar_Actualizacion()                 (datos del cliente al salir con datos cambiados)
 //     bool Solicitud_Listado(int datos_a_pedir)  1: países y ciudades (registro), 2: sectores
@@ -42,6 +44,8 @@ public:
 
     std::function<void(bool ha_conectado)> Fin_Solicitud_Paises;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Sectores;
+    std::function<void()> Solicitud_Paises_Rechazada;
+    std::function<void()> Solicitud_Sectores_Rechazada;
 
     void Lanzar_Actualizacion();
     bool Solicitud_Listado(int datos_a_pedir);

@@ -106,6 +106,7 @@ protected:
             fin_sectores.push_back(ha_conectado);
             filas_al_contestar = vg_configuracion_alerta_pc.vector_sectores_recibidos.size();
         };
+        efectos.Solicitud_Rechazada = [this](int datos_a_pedir) { rechazos.push_back(datos_a_pedir); };
         return std::make_unique<tipo_logica_main_actualizaciones_alerta>(
             *base.bd, vg_configuracion_alerta_pc, programa, &memo, &led, std::move(efectos),
             std::move(fabrica), [this] { return ahora; });
@@ -158,6 +159,7 @@ protected:
     std::vector<tipo_al_anuncios> anuncios;
     std::vector<bool> fin_paises;
     std::vector<bool> fin_sectores;
+    std::vector<int> rechazos;
     std::function<void()> al_acabar_paises;
     qsizetype filas_al_contestar = -1; // filas de la lista pedida cuando se contesta a la pantalla
 };
@@ -463,13 +465,15 @@ TEST_F(Programador_Actualizaciones, Los_Intentos_De_Una_Lista_Segun_Acaba_Cada_U
         const char *nombre;
         std::vector<tipo_resultado_falso> intentos;
         std::vector<bool> contestado;
+        std::vector<int> rechazada;
     } casos[] = {
-        {"al segundo intento", {_SIN_CONEXION, _CORRECTA}, {true}},
-        {"rechazada al tercero", {_SIN_CONEXION, _SIN_CONEXION, _RECHAZADA}, {}},
-        {"tres sin conexión", {_SIN_CONEXION, _SIN_CONEXION, _SIN_CONEXION}, {false}},
+        {"al segundo intento", {_SIN_CONEXION, _CORRECTA}, {true}, {}},
+        {"rechazada al tercero", {_SIN_CONEXION, _SIN_CONEXION, _RECHAZADA}, {}, {1}},
+        {"tres sin conexión", {_SIN_CONEXION, _SIN_CONEXION, _SIN_CONEXION}, {false}, {}},
     };
     for (const auto &caso : casos) {
         fin_paises.clear();
+        rechazos.clear();
         tipo_fabrica_falsa fabrica;
         auto logica = Crear(fabrica.Fabrica());
         ASSERT_TRUE(logica->Solicitud_Listado(1));
@@ -485,6 +489,7 @@ TEST_F(Programador_Actualizaciones, Los_Intentos_De_Una_Lista_Segun_Acaba_Cada_U
         }
         EXPECT_EQ(fabrica.creados.size(), caso.intentos.size()) << caso.nombre;
         EXPECT_EQ(fin_paises, caso.contestado) << caso.nombre;
+        EXPECT_EQ(rechazos, caso.rechazada) << caso.nombre;
         EXPECT_FALSE(logica->Solicitando_Listado()) << caso.nombre;
         EXPECT_FALSE(logica->T_Fin_Hilo_Solicitud_Listado().activo) << caso.nombre;
     }
