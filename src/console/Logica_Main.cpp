@@ -141,14 +141,19 @@ bool Logica_Main::Hay_Hilos() const
     return alerta_real.hilo || alertas_antiguas.hilo || estado_alertas.hilo || confirmaciones.hilo;
 }
 
-void Logica_Main::Cerrar()
+void Logica_Main::Pedir_Fin_Hilos()
 {
-    tipo_conversacion *const conversaciones[] = {&alerta_real, &confirmaciones, &alertas_antiguas,
-                                                 &estado_alertas};
-    for (tipo_conversacion *conversacion : conversaciones)
+    for (tipo_conversacion *conversacion :
+         {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
         if (conversacion->hilo)
             conversacion->hilo->Terminate();
-    for (tipo_conversacion *conversacion : conversaciones)
+}
+
+void Logica_Main::Cerrar()
+{
+    Pedir_Fin_Hilos();
+    for (tipo_conversacion *conversacion :
+         {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
         Liberar(*conversacion);
     alertas_pendientes_de_confirmar_entregas.clear();
     alertas_antiguas_pendientes_de_enviar.clear();

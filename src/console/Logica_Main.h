@@ -109,6 +109,9 @@ public:
     void FormHide(bool a_la_bandeja);
     // La próxima vez que se muestre vuelve de fuera (bandeja o barra de tareas).
     void Volver_de_Fuera() { venimos_de_fuera = true; }
+    // Cierre: pide terminar a cada trabajador sin esperarlo, para que la ventana avise también a
+    // los suyos antes de esperar a ninguno.
+    void Pedir_Fin_Hilos();
     // Cierre: pide terminar a cada trabajador, los espera y vacía las colas.
     void Cerrar();
 

@@ -645,8 +645,9 @@ void TF_Main::FormClose()
     if (Quitar_Filtro_Mensajes)
         Quitar_Filtro_Mensajes();
     Desinterceptar_Tecla(_CODIGO_TECLA_ALERTA);
-    // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base). La
-    // prueba recibe el aviso antes de que se espere a los demás, para que acaben a la vez.
+    // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base). Todos
+    // reciben el aviso, la prueba la última, antes de esperar a ninguno: acaban a la vez.
+    logica->Pedir_Fin_Hilos();
     alerta_prueba->Pedir_Fin();
     logica->Cerrar();
     alerta_prueba->Cerrar();
