@@ -58,6 +58,8 @@ public:
             return {};
         return QString::fromLatin1(fichero.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // Los trabajos en cuanto llega el primero (ninguno si no llega en `espera` ms).
+    QStringList Esperar_Trabajos(int espera) const;
 
     const QString cola;
 
@@ -268,3 +270,9 @@ public:
     QProcess programa;
     QProcess servidores;
 };
+
+inline QStringList tipo_impresora_prueba::Esperar_Trabajos(int espera) const
+{
+    tipo_programa_prueba::Esperar([this] { return !Trabajos().isEmpty(); }, espera);
+    return Trabajos();
+}
