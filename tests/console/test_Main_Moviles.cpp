@@ -207,6 +207,53 @@ TEST_F(TF_Main_Moviles, DiezMovilesDeshabilitanNuevoYQuitarUnoLoDevuelve)
     EXPECT_EQ(Control<QLineEdit>(*ventana, "LE_Celular")->text(), QStringLiteral("600000100"));
 }
 
+// Cambiar un móvil desde sus campos: la misma fila; un número nuevo vuelve a "Pendiente", el
+// propietario o "Enviamos alertas" solos conservan la aceptación.
+TEST_F(TF_Main_Moviles, ModificarDesdeLosCampos)
+{
+    struct tipo_caso {
+        const char *nombre;
+        const char *propietario; // nullptr: no se toca
+        const char *celular;     // nullptr: no se toca
+        bool enviamos_no;
+        const char *movil_guardado;
+        int activado;
+        int acepta;
+    };
+    const tipo_caso casos[] = {
+        {"solo el propietario", "Ana Lopez", nullptr, false, "600111222", 1, 1},
+        {"sin alertas a este", nullptr, nullptr, true, "600111222", 0, 1},
+        {"otro numero", nullptr, "600-999 888", false, "600999888", 1, 0},
+    };
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")));
+        const std::int32_t id = Añadir_Movil(QStringLiteral("600111222"), 1, 1);
+        auto ventana = Crear_Ventana();
+        ventana->show();
+        Pulsar(*ventana, "B_Modificar_Movil");
+        EXPECT_TRUE(Habilitado(*ventana, "B_Eliminar_Movil"));
+        if (caso.propietario != nullptr)
+            Teclear(Control<QLineEdit>(*ventana, "LE_Propietario"), QString::fromLatin1(caso.propietario));
+        if (caso.celular != nullptr)
+            Teclear(Control<QLineEdit>(*ventana, "LE_Celular"), QString::fromLatin1(caso.celular));
+        if (caso.enviamos_no)
+            QTest::mouseClick(Control<QRadioButton>(*ventana, "RG_Activado_NO"), Qt::LeftButton, {},
+                              QPoint(8, 11)); // en el círculo
+        Pulsar(*ventana, "B_Insertar_Movil");
+        EXPECT_EQ(Filas("AL_Moviles_a_Llamar"), 1);
+        const tipo_al_moviles_a_llamar guardado =
+            bd().Consulta_T_AL_Moviles_a_Llamar(QString::fromLatin1(caso.movil_guardado));
+        EXPECT_EQ(guardado.id_movil_a_llamar, id);
+        EXPECT_EQ(guardado.propietario, caso.propietario != nullptr ? QString::fromLatin1(caso.propietario)
+                                                                    : QStringLiteral("Dueño de 600111222"));
+        EXPECT_EQ(guardado.activado, caso.activado);
+        EXPECT_EQ(guardado.acepta_alertas, caso.acepta);
+        EXPECT_EQ(Lista(*ventana).Cells(_COL_MOVILES__ENVIAMOS, 1),
+                  caso.activado == 1 ? QStringLiteral("SI") : QStringLiteral("NO"));
+    }
+}
+
 // Lo que se ve: el texto de cada fila pintada, negro o gris según "Enviamos alerta", también
 // en la fila elegida.
 TEST_F(TF_Main_Moviles, UnMovilConNoSePintaEnGris)
