@@ -401,7 +401,6 @@ TEST_F(Recorrido_Completo, DelRegistroALaAlertaYSuSeguimientoTrasReiniciar)
             },
             _ESPERA));
     }
-    // La respuesta (acepta) llega a la lista.
     // Cada pregunta tiene su respuesta, que la consola pone en la lista.
     ASSERT_TRUE(Enviado(3202, prueba.Recibidos(2302).size()));
     QThread::msleep(1500);
