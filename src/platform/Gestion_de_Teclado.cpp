@@ -303,6 +303,7 @@ void Desinterceptar_Tecla(int numero)
 
 bool Sesion_Wayland()
 {
-    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) ==
+               0 ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }

@@ -24,68 +24,65 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+
+// Crea una ventana y la deja en su puntero global, que usan las demás piezas del programa.
+template <class T, class... Argumentos>
+void Crear_Ventana(std::unique_ptr<T> &ventana, T *&global, Argumentos &&...argumentos)
+{
+    ventana = std::make_unique<T>(std::forward<Argumentos>(argumentos)...);
+    global = ventana.get();
+}
+
+// Borra el puntero global antes de destruir la ventana: nadie la alcanza a medio destruir.
+template <class T> void Destruir_Ventana(std::unique_ptr<T> &ventana, T *&global)
+{
+    global = nullptr;
+    ventana.reset();
+}
+
+} // namespace
+
 tipo_ventanas_programa::tipo_ventanas_programa() = default;
 
 tipo_ventanas_programa::~tipo_ventanas_programa()
 {
-    // En el orden inverso al de creación; cada puntero global se borra con su ventana.
-    F_Registro = nullptr;
-    registro.reset();
-    F_Anuncios = nullptr;
-    anuncios.reset();
-    F_Main_Actualizaciones_Alerta = nullptr;
-    actualizaciones.reset();
-    F_Entrada = nullptr;
-    entrada.reset();
-    F_Main = nullptr;
-    main.reset();
-    F_Historico_de_Alertas = nullptr;
-    historico.reset();
-    F_Informacion = nullptr;
-    informacion.reset();
-    F_Recoger_Datos_de_Cliente = nullptr;
-    recoger_datos.reset();
-    F_Consultas_BD = nullptr;
-    consultas.reset();
-    F_Configuracion = nullptr;
-    configuracion.reset();
-    F_Primero_MainForm = nullptr;
-    primero.reset();
+    // En el orden inverso al de creación.
+    Destruir_Ventana(registro, F_Registro);
+    Destruir_Ventana(anuncios, F_Anuncios);
+    Destruir_Ventana(actualizaciones, F_Main_Actualizaciones_Alerta);
+    Destruir_Ventana(entrada, F_Entrada);
+    Destruir_Ventana(main, F_Main);
+    Destruir_Ventana(historico, F_Historico_de_Alertas);
+    Destruir_Ventana(informacion, F_Informacion);
+    Destruir_Ventana(recoger_datos, F_Recoger_Datos_de_Cliente);
+    Destruir_Ventana(consultas, F_Consultas_BD);
+    Destruir_Ventana(configuracion, F_Configuracion);
+    Destruir_Ventana(primero, F_Primero_MainForm);
 }
 
 bool tipo_ventanas_programa::Crear(QString &error)
 {
-    primero = std::make_unique<TF_Primero_MainForm>();
-    F_Primero_MainForm = primero.get();
+    Crear_Ventana(primero, F_Primero_MainForm);
     // Programas que apartó una actualización anterior.
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
                     Patron_Programas_Apartados(programa.fileName()), false);
 
-    configuracion = std::make_unique<TF_Configuracion>();
-    F_Configuracion = configuracion.get();
-    consultas = std::make_unique<TF_Consultas_BD>();
-    F_Consultas_BD = consultas.get();
+    Crear_Ventana(configuracion, F_Configuracion);
+    Crear_Ventana(consultas, F_Consultas_BD);
     if (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error))
         return false;
     Rellenar_Direcciones_Servidores();
 
-    recoger_datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(*consultas);
-    F_Recoger_Datos_de_Cliente = recoger_datos.get();
-    informacion = std::make_unique<TF_Informacion>();
-    F_Informacion = informacion.get();
-    historico = std::make_unique<TF_Historico_de_Alertas>(*consultas);
-    F_Historico_de_Alertas = historico.get();
-    main = std::make_unique<TF_Main>(*consultas);
-    F_Main = main.get();
-    entrada = std::make_unique<TF_Entrada>();
-    F_Entrada = entrada.get();
-    actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
-    F_Main_Actualizaciones_Alerta = actualizaciones.get();
-    anuncios = std::make_unique<TF_Anuncios>(*consultas);
-    F_Anuncios = anuncios.get();
-    registro = std::make_unique<TF_Registro>(*consultas);
-    F_Registro = registro.get();
+    Crear_Ventana(recoger_datos, F_Recoger_Datos_de_Cliente, *consultas);
+    Crear_Ventana(informacion, F_Informacion);
+    Crear_Ventana(historico, F_Historico_de_Alertas, *consultas);
+    Crear_Ventana(main, F_Main, *consultas);
+    Crear_Ventana(entrada, F_Entrada);
+    Crear_Ventana(actualizaciones, F_Main_Actualizaciones_Alerta, *consultas);
+    Crear_Ventana(anuncios, F_Anuncios, *consultas);
+    Crear_Ventana(registro, F_Registro, *consultas);
 
     Conectar();
     return true;

@@ -22,6 +22,7 @@ const QString _DIRECCION = QStringLiteral("127.0.0.163");
 // Milisegundos desde el arranque de `proceso` hasta que su salida de errores dice `aviso`.
 double Hasta_Aviso(QProcess &proceso, const QByteArray &aviso, const QElapsedTimer &reloj)
 {
+    proceso.setReadChannel(QProcess::StandardError);
     QByteArray leido;
     while (!leido.contains(aviso)) {
         if (!proceso.waitForReadyRead(30000))

@@ -6,6 +6,7 @@
 #include "Cifrar_Descifrar.h"
 #include "Firma_Programa.h"
 #include "Hilo_Actualizaciones_Alerta.h"
+#include "Jpeg_Prueba.h"
 #include "Programa_con_Version.h"
 #include "Qt_en_Pruebas.h"
 
@@ -27,18 +28,7 @@ const QString _GUION = QStringLiteral("127.0.0.67");
 const QByteArray _PROGRAMA_1 = Programa_con_Version(3, 0, 0, 0, "versión 1");
 const QByteArray _PROGRAMA_2 = Programa_con_Version(3, 0, 1, 0, "versión 2");
 
-QByteArray Jpeg()
-{
-    QImage imagen(16, 8, QImage::Format_RGB32);
-    imagen.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    imagen.save(&buffer, "JPEG");
-    return bytes;
-}
-
-tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo, QByteArray imagen = Jpeg())
+tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo, QByteArray imagen = Jpeg_Prueba())
 {
     tipo_anuncio_recibido anuncio;
     anuncio.id_anuncio = id;
@@ -279,7 +269,7 @@ TEST_F(Hilo_Actualizaciones_Alerta, Los_Anuncios_Se_Guardan_Y_Se_Confirman)
         EXPECT_EQ(guardado.id_anuncio, 11);
         EXPECT_EQ(guardado.http, QStringLiteral("https://www.orvalis.es"));
         ASSERT_TRUE(guardado.imagen.has_value());
-        EXPECT_EQ(*guardado.imagen, Jpeg());
+        EXPECT_EQ(*guardado.imagen, Jpeg_Prueba());
         EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(12).tipo, 7);
         EXPECT_FALSE(vg_configuracion_alerta_pc.reiniciar_alerta);
     }
