@@ -8,6 +8,7 @@
 #include "Gestion_de_Teclado.h"
 #include "Gestion_de_Textos.h"
 
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -99,6 +100,10 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
           static_cast<QWidget *>(ui->LE_Tecla_de_Activacion),
           static_cast<QWidget *>(ui->B_Salir_Tecla_de_Activacion)})
         campo->installEventFilter(this);
+    // En las dos listas que se pueden escribir, Intro pasa al campo siguiente como en los demás.
+    for (QComboBox *lista : {ui->CB_Sector_Cliente, ui->CB_Impresora})
+        if (lista->lineEdit() != nullptr)
+            lista->lineEdit()->installEventFilter(this);
 }
 
 TF_Recoger_Datos_de_Cliente::~TF_Recoger_Datos_de_Cliente()
@@ -166,6 +171,14 @@ bool TF_Recoger_Datos_de_Cliente::eventFilter(QObject *objeto, QEvent *evento)
             return true;
         default:
             B_Salir_Tecla_de_ActivacionKeyDown(tecla->key(), tecla->modifiers());
+            return true;
+        }
+    }
+    if (evento->type() == QEvent::KeyPress &&
+        (objeto == ui->CB_Sector_Cliente->lineEdit() || objeto == ui->CB_Impresora->lineEdit())) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            focusNextChild();
             return true;
         }
     }

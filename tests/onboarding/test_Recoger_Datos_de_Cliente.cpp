@@ -452,6 +452,15 @@ TEST_F(Pantalla_Datos_Cliente, Intro_Pasa_De_Campo_Y_En_El_Boton_Sale)
     documento->setFocus();
     QTest::keyClick(documento, Qt::Key_Return);
     EXPECT_EQ(ventana->focusWidget(), C<QLineEdit>("LE_Nombre_Cliente"));
+    // También desde las listas que se escriben (sector e impresora).
+    for (const char *nombre : {"CB_Sector_Cliente", "CB_Impresora"}) {
+        auto *lista = C<QComboBox>(nombre);
+        ASSERT_NE(lista->lineEdit(), nullptr) << nombre;
+        lista->setFocus();
+        QTest::keyClick(lista->lineEdit(), Qt::Key_Return);
+        EXPECT_NE(ventana->focusWidget(), lista->lineEdit()) << nombre;
+        EXPECT_NE(ventana->focusWidget(), lista) << nombre;
+    }
     EXPECT_EQ(consolas, 0);
     auto *salir = C<QPushButton>("B_Salir");
     salir->setFocus();
