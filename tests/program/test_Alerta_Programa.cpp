@@ -2,6 +2,7 @@
 // en el servidor de prueba, la orden del cajón en la impresora de juguete a través de CUPS y la
 // fila de la alerta en estado 1; `orvalis --alerta` con su bloqueo de 60 segundos; y ninguna
 // alerta perdida aunque el programa muera (SIGKILL) justo después de la tecla.
+#include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 
@@ -65,10 +66,11 @@ protected:
         ASSERT_TRUE(prueba.Esperar_Canal());
     }
 
-    void Terminar()
+    // El fin de sesión; `espera` ms como mucho (el plazo de 5 s se prueba en prueba_programa).
+    void Terminar(int espera = 5000)
     {
         ::kill(pid_t(prueba.programa.processId()), SIGTERM);
-        ASSERT_TRUE(prueba.programa.waitForFinished(5000));
+        ASSERT_TRUE(prueba.programa.waitForFinished(espera));
         ASSERT_EQ(prueba.programa.exitCode(), 0);
     }
 
@@ -179,7 +181,7 @@ TEST_F(Alerta_Programa, NingunaAlertaSePierdeSiElProgramaMuereTrasLaTecla)
     };
     EXPECT_TRUE(tipo_programa_prueba::Esperar(todas_llegadas, 60000));
     QThread::msleep(2500);
-    ASSERT_NO_FATAL_FAILURE(Terminar());
+    ASSERT_NO_FATAL_FAILURE(Terminar(30000));
 
     const QList<int> nuevas = Alertas_Nuevas();
     EXPECT_EQ(QSet<int>(nuevas.begin(), nuevas.end()).size(), nuevas.size())

@@ -1,5 +1,6 @@
 // El programa instalado, como proceso, en un servidor X virtual: fin de sesión, una sola
 // copia, `orvalis --alerta` y las comprobaciones de arranque.
+#include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 

@@ -4,6 +4,7 @@
 // el servidor de prueba y la orden del cajón en la impresora de juguete; cierre y nuevo
 // arranque, que reconstruye la cola de seguimiento de entregas hasta su estado final.
 // Cada paso deja una captura de pantalla en la carpeta "recorrido" de la carpeta de la prueba.
+#include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 

@@ -6,6 +6,7 @@
 // Dirección 127.0.0.152.
 #include "Firma_Programa.h"
 #include "Gestion_de_Aplicacion.h"
+#include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 #include "Version_Incrustada.h"
