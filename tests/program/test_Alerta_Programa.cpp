@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -169,6 +170,11 @@ TEST_F(Alerta_Programa, NingunaAlertaSePierdeSiElProgramaMuereTrasLaTecla)
     // Un arranque más, sin prisas: las alertas que no llegaron viajan en el lote de reenvío.
     const QMap<int, int> antes = Alertas_Guardadas();
     ASSERT_FALSE(antes.isEmpty());
+    // Las que no tienen la respuesta guardada viajan en el lote de reenvío de este arranque,
+    // también las que el servidor ya había recibido justo antes de morir el programa.
+    const bool sin_confirmar =
+        std::any_of(antes.begin(), antes.end(), [](int estado) { return estado != 1; });
+    const qsizetype lotes_antes = prueba.Recibidos(2303).size();
     ASSERT_NO_FATAL_FAILURE(Arrancar_y_Esperar());
     const auto todas_llegadas = [&] {
         QSet<int> llegadas = Alertas_en_Lotes();
@@ -179,8 +185,13 @@ TEST_F(Alerta_Programa, NingunaAlertaSePierdeSiElProgramaMuereTrasLaTecla)
                 return false;
         return true;
     };
-    EXPECT_TRUE(tipo_programa_prueba::Esperar(todas_llegadas, 60000));
-    QThread::msleep(2500);
+    const auto lote_de_este_arranque = [&] {
+        return !sin_confirmar || prueba.Recibidos(2303).size() > lotes_antes;
+    };
+    EXPECT_TRUE(
+        tipo_programa_prueba::Esperar([&] { return todas_llegadas() && lote_de_este_arranque(); }, 60000));
+    // El temporizador de fin del trabajador guarda la respuesta del lote (cada segundo).
+    QThread::msleep(3000);
     ASSERT_NO_FATAL_FAILURE(Terminar(30000));
 
     const QList<int> nuevas = Alertas_Nuevas();
