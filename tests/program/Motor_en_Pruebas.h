@@ -1,16 +1,22 @@
 #pragma once
 // Las pruebas que abren la base de una instalación en su propio proceso (Preparar_Base) dejan
-// cargado el motor embebido de Firebird, que no se puede volver a abrir tras cerrarlo. Se cierra
-// una sola vez, al acabar todas las pruebas y antes de salir: el cierre que hace la biblioteca
-// por su cuenta al salir del proceso puede quedarse bloqueado.
-
-#include "Gestion_de_Bases_de_Datos.h"
+// cargado el motor embebido de Firebird. Su cierre en este proceso (el explícito y el que hace la
+// biblioteca al salir) puede quedarse esperando a sus hilos para siempre tras haber compartido
+// ficheros con el programa. Al acabar todas las pruebas el proceso termina sin él, con el
+// resultado de las pruebas.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 class tipo_entorno_motor : public ::testing::Environment {
 public:
-    void TearDown() override { Cerrar_Motor_Base_Datos(); }
+    void TearDown() override
+    {
+        std::fflush(nullptr);
+        std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+    }
 };
 
 inline ::testing::Environment *const vg_entorno_motor =
