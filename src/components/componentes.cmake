@@ -15,16 +15,14 @@ target_include_directories(orvalis_componentes_logica PUBLIC ${CMAKE_CURRENT_SOU
 target_link_libraries(orvalis_componentes_logica PUBLIC orvalis_utilidades Qt6::Core)
 
 # Los componentes como widgets y las rutinas sobre controles e imágenes.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/SGridAvanzado.cpp)
-  add_library(orvalis_componentes STATIC
-    Boton_Color.cpp
-    Enable_Disable_Controles.cpp
-    Gestion_de_Controles2.cpp
-    Gestion_de_Imagenes.cpp
-    Lienzo_Qt.cpp
-    Mensajes_Usuario.cpp
-    Panel_Botones_SG.cpp
-    Panel_Letras.cpp
-    SGridAvanzado.cpp)
-  target_link_libraries(orvalis_componentes PUBLIC orvalis_componentes_logica orvalis_base Qt6::Widgets)
-endif()
+add_library(orvalis_componentes STATIC
+  Boton_Color.cpp
+  Enable_Disable_Controles.cpp
+  Gestion_de_Controles2.cpp
+  Gestion_de_Imagenes.cpp
+  Lienzo_Qt.cpp
+  Mensajes_Usuario.cpp
+  Panel_Botones_SG.cpp
+  Panel_Letras.cpp
+  SGridAvanzado.cpp)
+target_link_libraries(orvalis_componentes PUBLIC orvalis_componentes_logica orvalis_base Qt6::Widgets)
