@@ -28,8 +28,6 @@
 
 #include <thread>
 
-TF_Main *F_Main = nullptr;
-
 namespace {
 
 constexpr char _TEXTO_BANDEJA[] = "Tarvesa Alertas";
@@ -179,8 +177,6 @@ TF_Main::~TF_Main()
 {
     // Los trabajadores terminan antes que el registro y la lámpara que usan.
     logica.reset();
-    if (F_Main == this)
-        F_Main = nullptr;
 }
 
 // ---------------------------------------------------------------- temporizadores
