@@ -1,5 +1,6 @@
 # Lógica de los componentes de interfaz sin toolkit (solo QtCore): rejilla avanzada con su
-# ordenación, búsqueda y exportaciones, panel de botones, teclado de letras y botón de color.
+# selección, desplazamiento, ordenación, búsqueda y exportaciones, panel de botones, teclado de
+# letras y botón de color.
 add_library(orvalis_componentes_logica STATIC
   Botones_Barra.cpp
   Geometria_Componentes.cpp
@@ -9,8 +10,10 @@ add_library(orvalis_componentes_logica STATIC
   Logica_Panel_Letras.cpp
   Logica_Rejilla.cpp
   Rejilla_Busqueda.cpp
+  Rejilla_Desplazamiento.cpp
   Rejilla_Exportar.cpp
-  Rejilla_Orden.cpp)
+  Rejilla_Orden.cpp
+  Rejilla_Seleccion.cpp)
 target_include_directories(orvalis_componentes_logica PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_componentes_logica PUBLIC orvalis_utilidades Qt6::Core)
 

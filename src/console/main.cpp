@@ -13,6 +13,7 @@
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
+#include "Version_Programa.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
