@@ -17,7 +17,7 @@ PAQUETES=(
   libglib2.0-bin gnome-settings-daemon-common
   # pruebas
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils trayer
-  fonts-dejavu-core imagemagick desktop-file-utils
+  fonts-dejavu-core imagemagick desktop-file-utils tzdata
 )
 
 faltan=()
