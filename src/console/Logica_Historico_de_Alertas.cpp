@@ -23,7 +23,8 @@ const std::array<int, _NUMERO_COLUMNAS_HISTORICO> _ANCHOS_HISTORICO{-1, 230, -1,
 const std::array<QString, _NUMERO_COLUMNAS_AVISOS> _TITULOS_AVISOS{
     QStringLiteral("Id_ldalerta"), QStringLiteral("Nombre"),       QStringLiteral("Número"),
     QStringLiteral("Estado"),      QStringLiteral("Entregada el"), QStringLiteral("Tiempo en entregar")};
-const std::array<int, _NUMERO_COLUMNAS_AVISOS> _ANCHOS_AVISOS{-1, 200, 110, 180, 165, 180};
+// "Entregada el" lleva el momento del servidor con su marca " UTC".
+const std::array<int, _NUMERO_COLUMNAS_AVISOS> _ANCHOS_AVISOS{-1, 170, 110, 160, 205, 180};
 
 const QString _DESCONOCIDO = QStringLiteral("Desconocido");
 
