@@ -160,9 +160,10 @@ QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, cons
 Logica_Historico_de_Alertas::Logica_Historico_de_Alertas(TF_Consultas_BD &base_datos, tipo_rejilla &alertas,
                                                          tipo_rejilla &avisos,
                                                          const tipo_configuracion_alarma_pc &config,
-                                                         QLocale configuracion_regional, QTimeZone zona)
+                                                         const QLocale &configuracion_regional,
+                                                         const QTimeZone &zona)
     : bd(base_datos), SG_Historico_Alertas(alertas), SG_Avisos_a_Moviles(avisos), configuracion(config),
-      regional(std::move(configuracion_regional)), zona_local(std::move(zona))
+      regional(configuracion_regional), zona_local(zona)
 {}
 
 QString Logica_Historico_de_Alertas::Momento_Local(std::int64_t segundos) const
