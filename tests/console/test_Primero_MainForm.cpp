@@ -106,7 +106,10 @@ protected:
         F_Primero_MainForm = &primero;
         primero.Tecla_Alerta = [this](QObject *sender) { alertas.push_back(sender); };
         primero.Tecla_Prueba = [this](QObject *) { ++pruebas; };
-        primero.Restaurar = [this] { ++restauraciones; };
+        primero.Restaurar = [this] {
+            ++restauraciones;
+            return true;
+        };
     }
     ~Filtro() override { F_Primero_MainForm = nullptr; }
 
@@ -153,6 +156,36 @@ TEST_F(Filtro, QuitadoElFiltroNoSeAtiendeNada)
     Publicar(_CM_RESTAURAR_APLICACION, 0);
     EXPECT_TRUE(alertas.empty());
     EXPECT_EQ(restauraciones, 0);
+}
+
+// Sin la consola fuera (en la bandeja o minimizada), la petición de volver trae la ventana del
+// programa que está a la vista, también minimizada: la entrada con contraseña sin bandeja.
+TEST_F(Filtro, VolverTraeLaVentanaActualAunqueEsteMinimizada)
+{
+    QWidget entrada;
+    QWidget oculta;
+    entrada.show();
+    entrada.showMinimized();
+    ASSERT_TRUE(entrada.isMinimized());
+    primero.Restaurar = [this] {
+        ++restauraciones;
+        return false;
+    };
+    Publicar(_CM_RESTAURAR_APLICACION, 0);
+    EXPECT_EQ(restauraciones, 1);
+    EXPECT_FALSE(entrada.isMinimized());
+    EXPECT_TRUE(entrada.isVisible());
+    EXPECT_TRUE(oculta.isHidden());
+
+    // La consola que vuelve de fuera se trae ella sola.
+    entrada.showMinimized();
+    primero.Restaurar = [this] {
+        ++restauraciones;
+        return true;
+    };
+    Publicar(_CM_RESTAURAR_APLICACION, 0);
+    EXPECT_EQ(restauraciones, 2);
+    EXPECT_TRUE(entrada.isMinimized());
 }
 
 TEST_F(Filtro, AltF4NoCierraNada)
