@@ -248,6 +248,29 @@ TEST_F(TF_Main_Prueba, UnaAlertaSinCelularesSeDiceAlUsuario)
     Fijar_Contestador_Mensajes();
 }
 
+// Una consola que arranca con los celulares sin comprobar lo dice en cuanto puede.
+TEST_F(TF_Main_Prueba, CelularesSinComprobarSeDicenAlCrearLaConsola)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    for (const bool sin_verificar : {false, true}) {
+        SCOPED_TRACE(sin_verificar ? "sin comprobar" : "comprobados");
+        vg_datos_enviar_alertas.destinatarios_sin_verificar = sin_verificar;
+        mensajes.clear();
+        auto ventana = Crear_Ventana();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mensajes.size(), sin_verificar ? 1 : 0);
+        if (sin_verificar) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+    }
+    vg_datos_enviar_alertas.destinatarios_sin_verificar = false;
+    Fijar_Contestador_Mensajes();
+}
+
 TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
 {
     struct tipo_caso {

@@ -49,10 +49,12 @@ public:
         tipo_acceso_teclas_globales teclas;
         teclas.interceptar = [this](const QString &texto, int numero) {
             interceptadas.push_back({texto, numero});
-            return true;
+            return !tecla_ocupada;
         };
         teclas.desinterceptar = [this](int numero) { desinterceptadas.push_back(numero); };
-        ventana = std::make_unique<TF_Recoger_Datos_de_Cliente>(bd(), teclas, [this] { return impresoras_cups; });
+        teclas.sesion_wayland = [this] { return sesion_wayland; };
+        ventana =
+            std::make_unique<TF_Recoger_Datos_de_Cliente>(bd(), teclas, [this] { return impresoras_cups; });
         ventana->Solicitud_Listado = [this](std::int16_t lista) { listas_pedidas.push_back(lista); };
         ventana->Lanzar_Actualizacion = [this] { ++actualizaciones; };
         ventana->Mostrar_Main = [this] { ++consolas; };
@@ -69,6 +71,8 @@ public:
     template <typename T> T *C(const char *nombre) { return Control<T>(*ventana, nombre); }
 
     QString impresora_guardada = QStringLiteral("TICKETS");
+    bool tecla_ocupada = false; // otro programa tiene la combinación
+    bool sesion_wayland = false;
     // Lo que CUPS contesta cada vez que se le pregunta.
     QStringList impresoras_cups{QStringLiteral("TICKETS"), QStringLiteral("Oficina")};
     std::unique_ptr<TF_Recoger_Datos_de_Cliente> ventana;
@@ -484,11 +488,14 @@ TEST_F(Pantalla_Datos_Cliente, La_Tecla_De_Alerta_Solo_Vuelve_Al_Salir_De_Verdad
     EXPECT_EQ(consolas, 0);
     EXPECT_TRUE(ventana->isVisible());
     EXPECT_TRUE(interceptadas.empty()) << "la tecla de alerta se registra con la pantalla a la vista";
+    EXPECT_TRUE(ventana->Pantalla_Activa());
 
     email->setText(QStringLiteral("f@x.es"));
     QTest::mouseClick(C<QPushButton>("B_Salir"), Qt::LeftButton);
     EXPECT_EQ(consolas, 1);
-    EXPECT_EQ(interceptadas, (std::vector<std::pair<QString, int>>{{QStringLiteral("Shift+Ctrl+F12"), _TECLA_ALERTA}}));
+    EXPECT_EQ(interceptadas,
+              (std::vector<std::pair<QString, int>>{{QStringLiteral("Shift+Ctrl+F12"), _TECLA_ALERTA}}));
+    EXPECT_FALSE(ventana->Pantalla_Activa());
 }
 
 // Una lista de sectores que no llega, o que no trae el sector guardado, no lo borra: sigue a la
@@ -501,12 +508,14 @@ TEST_F(Pantalla_Datos_Cliente, El_Sector_Guardado_No_Se_Pierde_Sin_Lista_O_Con_U
         QList<tipo_sectores_recibidos> recibidos; // lo que trae la petición que acaba bien
         std::function<void(Pantalla_Datos_Cliente &)> consulta;
     } casos[] = {
-        {"sin conexión y \"Salir\" del panel", {},
+        {"sin conexión y \"Salir\" del panel",
+         {},
          [](Pantalla_Datos_Cliente &p) {
              p.ventana->Fin_Solicitud_Sectores(false);
              QTest::mouseClick(p.C<QPushButton>("B_Salir_Consulta_Servidor"), Qt::LeftButton);
          }},
-        {"rechazo y \"Salir\" del panel", {},
+        {"rechazo y \"Salir\" del panel",
+         {},
          [](Pantalla_Datos_Cliente &p) {
              p.ventana->Solicitud_Sectores_Rechazada();
              QTest::mouseClick(p.C<QPushButton>("B_Salir_Consulta_Servidor"), Qt::LeftButton);
@@ -601,6 +610,35 @@ TEST_F(Pantalla_Datos_Cliente, Los_Botones_Ocultos_Del_Panel_De_Espera_No_Hacen_
     salir->click();
     EXPECT_TRUE(panel->isVisible()) << "un botón oculto ha cerrado el panel";
     EXPECT_FALSE(C<QPushButton>("B_Salir")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Una tecla que no se puede registrar (otro programa la tiene) se dice en cuanto se pulsa
+// "Probar" y la pantalla no se va; en Wayland la prueba empieza igual y espera la tecla por
+// `orvalis --alerta`.
+TEST_F(Pantalla_Datos_Cliente, Una_Tecla_Ocupada_Se_Dice_Al_Pulsar_Probar)
+{
+    tecla_ocupada = true;
+    for (const bool wayland : {false, true}) {
+        SCOPED_TRACE(wayland ? "Wayland" : "X11");
+        sesion_wayland = wayland;
+        Crear();
+        Mostrar_con_Sectores();
+        C<QCheckBox>("CB_Modo_de_Prueba")->click();
+        QTest::mouseClick(C<QPushButton>("B_Probar"), Qt::LeftButton);
+        EXPECT_EQ(ventana->Prueba_en_Marcha(), wayland);
+        EXPECT_TRUE(ventana->Pantalla_Activa());
+        EXPECT_EQ(ventana->isVisible(), !wayland);
+        EXPECT_EQ(C<QLabel>("L_Prueba_Ocupada")->isHidden(), wayland);
+        if (wayland) {
+            ventana->T_ProbarTimer(true);
+            EXPECT_TRUE(C<QLabel>("L_Prueba_Bien")->isVisible());
+        }
+        EXPECT_TRUE(C<QWidget>("P_Modo_de_Prueba")->isVisible());
+    }
 }
 
 } // namespace
