@@ -75,9 +75,9 @@ std::optional<QString> Elemento_Elegido(const QComboBox *lista)
 
 void Conectar_Boton(QAbstractButton *boton, QObject *contexto, std::function<void()> accion)
 {
-    QObject::connect(boton, &QAbstractButton::clicked, contexto, [boton, accion = std::move(accion)] {
+    QObject::connect(boton, &QAbstractButton::clicked, contexto, [boton, hacer = std::move(accion)] {
         if (boton->isEnabled() && boton->isVisibleTo(boton->window()))
-            accion();
+            hacer();
     });
 }
 

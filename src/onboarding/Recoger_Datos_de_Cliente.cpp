@@ -86,7 +86,7 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
         {ui->B_Salir, &TF_Recoger_Datos_de_Cliente::B_SalirClick},
     };
     for (const auto &[boton, manejador] : botones)
-        Conectar_Boton(boton, this, [this, manejador = manejador] { (this->*manejador)(); });
+        Conectar_Boton(boton, this, [this, pulsar = manejador] { (this->*pulsar)(); });
     connect(ui->CB_Aplicar_Una_Contraseña, &QCheckBox::clicked, this,
             [this] { CB_Aplicar_Una_ContraseñaClick(false); });
     connect(ui->CB_Modo_de_Prueba, &QCheckBox::clicked, this,
