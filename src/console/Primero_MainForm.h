@@ -42,5 +42,3 @@ private:
     void Traer_Ventana_Actual();
     bool filtro_instalado = false;
 };
-
-extern TF_Primero_MainForm *F_Primero_MainForm;

@@ -65,5 +65,3 @@ private:
     tipo_panel_superpuesto panel;
     std::unique_ptr<tipo_consulta_servidor> consulta;
 };
-
-extern TF_Registro *F_Registro;
