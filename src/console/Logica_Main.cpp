@@ -216,6 +216,8 @@ void Logica_Main::FormCreate()
     registros.enviar_alertas.permitir_nueva_alerta_real = true;
     ultimo_id_alerta = std::max(ultimo_id_alerta, bd.Consulta_Nuevo_Id_Alertas_Enviadas() - 1);
     Reconstruir_Colas();
+    if (registros.enviar_alertas.destinatarios_sin_verificar)
+        efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_CELULARES_SIN_VERIFICAR));
 }
 
 bool Logica_Main::FormShow(bool lista_de_moviles_vacia)
@@ -338,6 +340,11 @@ void Logica_Main::L_AlertaClick()
     const QString &impresora = registros.configuracion.nombre_impresora_POS;
     if (!impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS))
         efectos.Abrir_Cajon(impresora);
+    // Ya ha salido; que el usuario sepa que no llegará a nadie.
+    if (datos.numero_de_numeros == 0) {
+        qCCritical(log_consola, "La alerta %d ha salido sin ningún celular", alerta_activa.id_alerta);
+        efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_ALERTA_SIN_CELULARES));
+    }
 }
 
 void Logica_Main::T_Fin_Hilo_AlertaTimer()

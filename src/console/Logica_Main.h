@@ -73,7 +73,16 @@ public:
     virtual void Refrescar_Moviles() = 0;
     // La ventana está minimizada en la bandeja (o en la barra de tareas).
     virtual bool En_Bandeja() const = 0;
+    // Un aviso para el usuario que no detiene nada (la alerta sigue su camino).
+    virtual void Avisar_Usuario(const QString &texto) = 0;
 };
+
+inline constexpr char _TEXTO_ALERTA_SIN_CELULARES[] =
+    "La alerta ha salido sin ningún celular al que avisar: la lista no tiene ninguno activo que se "
+    "pueda comprobar. Revise la lista de celulares.";
+inline constexpr char _TEXTO_CELULARES_SIN_VERIFICAR[] =
+    "No se ha podido comprobar ningún celular de la lista: las alertas no llegarán a nadie. "
+    "Vuelva a introducir los celulares en la lista.";
 
 // Registros del proceso que lee la consola.
 struct tipo_registros_main {
@@ -100,7 +109,8 @@ public:
     Logica_Main(const Logica_Main &) = delete;
     Logica_Main &operator=(const Logica_Main &) = delete;
 
-    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas.
+    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas; si los
+    // celulares no se pueden comprobar, se avisa.
     void FormCreate();
     // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
     // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.

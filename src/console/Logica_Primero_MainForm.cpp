@@ -42,3 +42,14 @@ tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)
         return tipo_accion_mensaje::Ninguna;
     }
 }
+
+tipo_resultado_peticion_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion)
+{
+    if (situacion.prueba_de_tecla_en_marcha)
+        return tipo_resultado_peticion_alerta::Prueba_de_Tecla_Contestada;
+    if (situacion.pantalla_de_datos_activa)
+        return tipo_resultado_peticion_alerta::Pantalla_de_Datos_Abierta;
+    if (!situacion.alerta_permitida)
+        return tipo_resultado_peticion_alerta::Bloqueo_60_s;
+    return tipo_resultado_peticion_alerta::Alerta_Lanzada;
+}

@@ -34,3 +34,20 @@ enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar };
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
 // otra copia del programa).
 tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam);
+
+// Lo que pasa con una petición de alerta (la tecla global 77 o `orvalis --alerta`).
+enum class tipo_resultado_peticion_alerta {
+    Alerta_Lanzada,             // va a la consola, que la lanza (L_AlertaClick)
+    Bloqueo_60_s,               // hace menos de un minuto de la anterior: no se lanza
+    Pantalla_de_Datos_Abierta,  // la pantalla de datos y ajustes está a la vista: no se lanza
+    Prueba_de_Tecla_Contestada, // la prueba de la tecla la esperaba: cuenta como la tecla probada
+};
+
+// Dónde está el programa cuando llega la petición.
+struct tipo_situacion_alerta {
+    bool pantalla_de_datos_activa = false; // a la vista, o fuera solo por la prueba de la tecla
+    bool prueba_de_tecla_en_marcha = false;
+    bool alerta_permitida = true; // vg_datos_enviar_alertas.permitir_nueva_alerta_real
+};
+
+tipo_resultado_peticion_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion);

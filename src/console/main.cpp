@@ -269,6 +269,12 @@ void TF_Main::Refrescar_Moviles()
         Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->Row());
 }
 
+// Después de lo que la lógica esté haciendo (una alerta sale antes de que se vea el aviso).
+void TF_Main::Avisar_Usuario(const QString &texto)
+{
+    QTimer::singleShot(0, this, [texto] { Mostrar_Aviso(texto); });
+}
+
 bool TF_Main::En_Bandeja() const
 {
     return tray_icon->isVisible() || minimizada_en_barra;
@@ -552,10 +558,12 @@ void TF_Main::TrayIconClick()
     Volver_de_Fuera();
 }
 
-void TF_Main::Restaurar_Aplicacion()
+bool TF_Main::Restaurar_Aplicacion()
 {
-    if (En_Bandeja())
-        Volver_de_Fuera();
+    if (!En_Bandeja())
+        return false;
+    Volver_de_Fuera();
+    return true;
 }
 
 // Vuelta de la bandeja o de la barra de tareas: por la entrada con contraseña si la hay.

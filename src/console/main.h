@@ -12,7 +12,8 @@
 //   Terminar_Aplicacion: termina el bucle de mensajes al cerrar (sin conectar: quit()).
 // Métodos que llama el programa:
 //   L_AlertaClick(emisor): la tecla de alerta.
-//   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse.
+//   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse; false si la
+//     consola no estaba fuera (en la bandeja o minimizada) y no ha hecho nada.
 //   Cerrar_Consola(): el cierre de la sesión (SIGTERM/SIGINT); el mismo que FormClose.
 //
 // La lista de móviles a llamar (Logica_Moviles_a_Llamar) y la alerta de prueba
@@ -66,7 +67,7 @@ public:
     std::function<void()> Terminar_Aplicacion;
 
     void L_AlertaClick(QObject *emisor);
-    void Restaurar_Aplicacion();
+    bool Restaurar_Aplicacion();
     void Cerrar_Consola();
 
     // Manejadores (públicos para las pruebas).
@@ -143,6 +144,7 @@ private:
     void Abrir_Cajon(const QString &impresora) override;
     bool Editando_Moviles() const override;
     void Refrescar_Moviles() override;
+    void Avisar_Usuario(const QString &texto) override;
 
     std::unique_ptr<Ui::TF_Main> ui;
     tipo_dependencias dependencias;

@@ -80,7 +80,16 @@ void tipo_ventanas_programa::Conectar()
 {
     primero->Tecla_Alerta = [this](QObject *emisor) { main->L_AlertaClick(emisor); };
     primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
-    primero->Restaurar = [this] { main->Restaurar_Aplicacion(); };
+    // Con la pantalla de datos a la vista no sale ninguna alerta; en su prueba, la petición es
+    // la tecla probada.
+    primero->Situacion_Alerta = [this] {
+        tipo_situacion_alerta situacion;
+        situacion.pantalla_de_datos_activa = recoger_datos->Pantalla_Activa();
+        situacion.prueba_de_tecla_en_marcha = recoger_datos->Prueba_en_Marcha();
+        situacion.alerta_permitida = vg_datos_enviar_alertas.permitir_nueva_alerta_real;
+        return situacion;
+    };
+    primero->Restaurar = [this] { return main->Restaurar_Aplicacion(); };
 
     const auto mostrar_main = [this] { Mostrar(main.get()); };
     main->Mostrar_Historico = [this] { Mostrar(historico.get()); };

@@ -3,11 +3,13 @@
 
 #include "Ayudas_Consola.h"
 
+#include "Mensajes_Usuario.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
 #include "main.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -209,6 +211,64 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
     soltar.set_value();
     ventana->T_Permitir_Nueva_AlertaTimer();
     EXPECT_FALSE(permitir->isActive());
+}
+
+// Una alerta que no va a ningún celular sale igual, y se le dice al usuario en el momento de
+// la tecla (sin detener la alerta); con un celular activo, no se dice nada.
+TEST_F(TF_Main_Prueba, UnaAlertaSinCelularesSeDiceAlUsuario)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    Añadir_Movil(QStringLiteral("600000002"), 0); // no recibe alertas
+    auto ventana = Crear_Ventana();
+    QTimer *fin = Temporizador(*ventana, "T_Fin_Hilo_Alerta");
+    for (const bool con_celular : {false, true}) {
+        SCOPED_TRACE(con_celular ? "con un celular activo" : "sin celulares activos");
+        if (con_celular)
+            Añadir_Movil(QStringLiteral("600000001"));
+        mensajes.clear();
+        ventana->L_AlertaClick(nullptr);
+        EXPECT_TRUE(fin->isActive()) << "la alerta sale igual";
+        QElapsedTimer reloj;
+        reloj.start();
+        while (fin->isActive() && reloj.elapsed() < 20000) {
+            ventana->T_Fin_Hilo_AlertaTimer();
+            QTest::qWait(10);
+        }
+        ASSERT_EQ(mensajes.size(), con_celular ? 0 : 1);
+        if (!con_celular) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+        ventana->T_Permitir_Nueva_AlertaTimer();
+    }
+    ventana.reset();
+    Fijar_Contestador_Mensajes();
+}
+
+// Una consola que arranca con los celulares sin comprobar lo dice en cuanto puede.
+TEST_F(TF_Main_Prueba, CelularesSinComprobarSeDicenAlCrearLaConsola)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    for (const bool sin_verificar : {false, true}) {
+        SCOPED_TRACE(sin_verificar ? "sin comprobar" : "comprobados");
+        vg_datos_enviar_alertas.destinatarios_sin_verificar = sin_verificar;
+        mensajes.clear();
+        auto ventana = Crear_Ventana();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mensajes.size(), sin_verificar ? 1 : 0);
+        if (sin_verificar) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+    }
+    vg_datos_enviar_alertas.destinatarios_sin_verificar = false;
+    Fijar_Contestador_Mensajes();
 }
 
 TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
