@@ -144,8 +144,8 @@ TEST_F(Ciclo_Vida, ConElCerrojoDeOtroUsuarioUnMensajeLoDice)
     otro_usuario.start(QStringLiteral("setpriv"),
                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                         QStringLiteral("--clear-groups"), QStringLiteral("flock"),
-                        QStringLiteral("--nonblock"), Fichero_Cerrojo(), QStringLiteral("sh"),
-                        QStringLiteral("-c"), QStringLiteral("echo listo; exec sleep 120")});
+                        QStringLiteral("--nonblock"), QStringLiteral("--close"), Fichero_Cerrojo(),
+                        QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo listo; read fin")});
     ASSERT_TRUE(otro_usuario.waitForReadyRead(10000)) << otro_usuario.readAllStandardError().toStdString();
     for (const bool con_senal : {false, true}) {
         SCOPED_TRACE(con_senal ? "fin de sesión" : "Intro");
@@ -168,12 +168,19 @@ TEST_F(Ciclo_Vida, ConElCerrojoDeOtroUsuarioUnMensajeLoDice)
         } else {
             tipo_programa_prueba::Contestar_Cuadro(copia);
         }
-        ASSERT_TRUE(copia.waitForFinished(_PLAZO_CIERRE));
+        ASSERT_TRUE(copia.state() == QProcess::NotRunning || copia.waitForFinished(_PLAZO_CIERRE));
         EXPECT_EQ(copia.exitCode(), _SALIDA_OTRA_COPIA);
         EXPECT_FALSE(QFileInfo::exists(Canal()));
     }
-    otro_usuario.kill();
-    otro_usuario.waitForFinished(5000);
+    // Sin más entrada, la otra cuenta termina y suelta el cerrojo.
+    otro_usuario.closeWriteChannel();
+    EXPECT_TRUE(otro_usuario.waitForFinished(5000));
+}
+
+QByteArray Leer(const QString &fichero)
+{
+    QFile entrada(fichero);
+    return entrada.open(QIODevice::ReadOnly) ? entrada.readAll() : QByteArray();
 }
 
 // Alertas que nunca llegaron al servidor, como las deja un corte largo de la red.
@@ -231,13 +238,14 @@ QSet<int> Ultimo_Lote(const tipo_programa_prueba &prueba)
 // lo que no llegó a guardarse sale en el lote del arranque siguiente.
 TEST_F(Ciclo_Vida, CerrarMientrasSeGuardaUnLoteGrandeAcabaATiempo)
 {
-    constexpr int _ALERTAS = 400;
+    constexpr int _ALERTAS = 1500;
     ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) { return Alertas_sin_Enviar(bd, _ALERTAS); }));
     ASSERT_TRUE(prueba.Arrancar_Servidores(
         R"({"cliente": {"numero_nacional": "700123456", "numero_completo": "+34700123456", "id_cliente": 42}})"));
     const QString registro = prueba.carpeta.filePath(QStringLiteral("programa.log"));
     QProcess &copia = Arrancar_Copia(QProcess::SeparateChannels, registro);
-    ASSERT_TRUE(tipo_programa_prueba::Esperar([&] { return Ultimo_Lote(prueba).size() == _ALERTAS; }, 60000));
+    ASSERT_TRUE(tipo_programa_prueba::Esperar([&] { return Ultimo_Lote(prueba).size() == _ALERTAS; }, 60000))
+        << Leer(registro).right(3000).toStdString();
     // El fin del trabajador se mira cada segundo: después, ya se están guardando las respuestas.
     QThread::msleep(1500);
     Senal(copia, SIGTERM);
@@ -247,9 +255,7 @@ TEST_F(Ciclo_Vida, CerrarMientrasSeGuardaUnLoteGrandeAcabaATiempo)
     EXPECT_LT(reloj.elapsed(), _PLAZO_CIERRE);
     EXPECT_EQ(copia.exitCode(), 0);
     // Un cierre de verdad, no el final forzado del plazo del fin de sesión.
-    QFile salida(registro);
-    ASSERT_TRUE(salida.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(salida.readAll().contains("no ha terminado a tiempo"));
+    EXPECT_FALSE(Leer(registro).contains("no ha terminado a tiempo"));
 
     const QSet<int> sin_guardar = Alertas_no_Entregadas(prueba);
     if (sin_guardar.isEmpty())
