@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -175,6 +176,9 @@ int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
 
 int main(int argc, char **argv)
 {
+    // La copia que arranca otra tras una actualización le deja sus salidas; si quien las leía ya
+    // no está, escribir una línea del registro no debe terminar el programa.
+    std::signal(SIGPIPE, SIG_IGN);
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
     Vigilar_Senales_Fin_Sesion();
