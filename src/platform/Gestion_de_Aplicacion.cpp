@@ -27,9 +27,16 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
+
+// El texto del error `numero` del sistema (strerror no sirve entre hilos).
+QByteArray Texto_Error(int numero)
+{
+    return QByteArray::fromStdString(std::generic_category().message(numero));
+}
 
 // --- Arrancar un programa ---
 
@@ -54,7 +61,7 @@ struct tipo_orden {
 {
     sigset_t ninguna;
     sigemptyset(&ninguna);
-    sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    pthread_sigmask(SIG_SETMASK, &ninguna, nullptr);
     struct sigaction por_defecto = {};
     por_defecto.sa_handler = SIG_DFL;
     for (int senal = 1; senal < NSIG; ++senal)
@@ -131,7 +138,7 @@ int Abrir_Cerrojo(const QString &nombre, QByteArray &ruta)
     if (fd >= 0)
         return fd;
     qCWarning(log_plataforma, "una sola copia: no se puede usar %s (%s); se usa el cerrojo del usuario",
-              ruta.constData(), strerror(errno));
+              ruta.constData(), Texto_Error(errno).constData());
     const QString propia = Carpeta_Usuario();
     if (propia.isEmpty())
         return -1;
@@ -240,7 +247,8 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
     if (nulo < 0 || pipe2(aviso, O_CLOEXEC) != 0) {
         if (nulo >= 0)
             close(nulo);
-        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa), strerror(errno));
+        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
+                  Texto_Error(errno).constData());
         return false;
     }
     const pid_t hijo = fork();
@@ -271,7 +279,7 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
         arrancado = false;
     if (!arrancado)
         qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
-                  leidos > 0 ? strerror(error) : "no se pudo crear el proceso");
+                  leidos > 0 ? Texto_Error(error).constData() : "no se pudo crear el proceso");
     return arrancado;
 }
 
@@ -288,7 +296,7 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
     const int abierto = Abrir_Cerrojo(MutexName, ruta);
     if (abierto < 0) {
         qCWarning(log_plataforma, "una sola copia: no se puede abrir %s: %s", ruta.constData(),
-                  strerror(errno));
+                  Texto_Error(errno).constData());
         return false;
     }
     // Por encima de la entrada y las salidas normales, para que 0 siga significando "ninguno".
@@ -302,7 +310,7 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
         close(fd);
         if (!otra_copia)
             qCWarning(log_plataforma, "una sola copia: no se puede bloquear %s: %s", ruta.constData(),
-                      strerror(errno));
+                      Texto_Error(errno).constData());
         return otra_copia;
     }
     if (KeepMutex)

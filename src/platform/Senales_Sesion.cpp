@@ -68,7 +68,7 @@ void Avisar(tipo_aviso_fin_sesion *aviso, int senal)
         timespec espera{0, 100 * 1000 * 1000};
         const int senal = sigtimedwait(&senales, &informacion, &espera);
         if (senal > 0) {
-            qCInfo(log_plataforma, "señales: recibida la señal %d (%s)", senal, strsignal(senal));
+            qCInfo(log_plataforma, "señales: recibida la señal %d (%s)", senal, sigdescr_np(senal));
             int ninguna = 0;
             if (vigilancia.primera_senal.compare_exchange_strong(ninguna, senal))
                 limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(plazo_ms);
