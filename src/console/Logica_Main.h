@@ -8,6 +8,7 @@
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Hilo_Conexion_Alerta.h"
+#include "Resultado_Alerta.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -73,6 +74,8 @@ public:
     virtual void Refrescar_Moviles() = 0;
     // La ventana está minimizada en la bandeja (o en la barra de tareas).
     virtual bool En_Bandeja() const = 0;
+    // Ha terminado una conversación con el servidor de alertas; `alcanzado` si llegó a él.
+    virtual void Conversacion_Terminada(bool alcanzado) { static_cast<void>(alcanzado); }
 };
 
 // Registros del proceso que lee la consola.
@@ -118,8 +121,8 @@ public:
     // Se ha guardado un móvil: hay que preguntar por su aceptación enseguida.
     void Movil_Guardado();
 
-    // Manejadores.
-    void L_AlertaClick();
+    // Manejadores. La alerta dice qué ha pasado con la pulsación.
+    tipo_resultado_alerta L_AlertaClick();
     void T_Fin_Hilo_AlertaTimer();
     void T_Permitir_Nueva_AlertaTimer();
     void T_Envio_Alertas_AntiguasTimer();
@@ -128,6 +131,14 @@ public:
     void T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer();
     void T_Solicitar_ConfirmacionesTimer();
     void T_Fin_Hilo_ConfirmacionesTimer();
+
+    // Los móviles de la lista para el estado de la alarma: los que superan su comprobación
+    // y reciben la alerta ("Enviamos alerta" en SÍ), y los que no la superan.
+    struct tipo_cuenta_moviles {
+        int reciben = 0;
+        int danados = 0;
+    };
+    tipo_cuenta_moviles Contar_Moviles();
 
     // Lo que la ventana y las pruebas leen.
     const tipo_estado_temporizador &Temporizador(tipo_temporizador_main t) const

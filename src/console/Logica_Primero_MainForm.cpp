@@ -38,6 +38,8 @@ tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)
         return tipo_accion_mensaje::Alerta;
     case _CM_RESTAURAR_APLICACION:
         return tipo_accion_mensaje::Restaurar;
+    case _CM_CONSULTAR_ESTADO:
+        return tipo_accion_mensaje::Estado;
     default:
         return tipo_accion_mensaje::Ninguna;
     }

@@ -29,7 +29,7 @@ tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const
                                      const tipo_vg_datos_enviar_alertas &enviar_alertas,
                                      bool tenemos_todos_los_datos);
 
-enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar };
+enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado };
 
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
 // otra copia del programa).

@@ -56,8 +56,11 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
     const auto *mensaje = static_cast<tipo_mensaje_aplicacion *>(evento);
     switch (Accion_de_Mensaje(mensaje->id_mensaje, mensaje->wParam)) {
     case tipo_accion_mensaje::Alerta:
-        if (Tecla_Alerta)
-            Tecla_Alerta(this);
+        if (Tecla_Alerta) {
+            const tipo_resultado_alerta resultado = Tecla_Alerta(this);
+            mensaje->Responder(Codigo_Resultado_Alerta(resultado),
+                               QString::fromUtf8(Texto_Resultado_Alerta(resultado)));
+        }
         break;
     case tipo_accion_mensaje::Prueba_Teclado:
         if (Tecla_Prueba)
@@ -66,6 +69,12 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
     case tipo_accion_mensaje::Restaurar:
         if (Restaurar)
             Restaurar();
+        break;
+    case tipo_accion_mensaje::Estado:
+        if (Consultar_Estado) {
+            const tipo_estado_alarma estado = Consultar_Estado();
+            mensaje->Responder(estado.armada ? 0 : 1, Texto_Estado_Alarma(estado));
+        }
         break;
     case tipo_accion_mensaje::Ninguna:
         break;

@@ -1,5 +1,6 @@
 // Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
-// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta.
+// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta y dice qué
+// pasó; `orvalis --estado` pregunta si la alarma está armada.
 #include "Ajustes_Instalacion.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -20,24 +21,32 @@
 
 namespace {
 
-// Códigos de salida.
+// Códigos de salida. Los de `--alerta` distintos de estos son los de Codigo_Resultado_Alerta;
+// `--estado` sale con 0 (armada) o 1 (no armada).
 constexpr int _SALIDA_CORRECTA = 0;
 constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
 constexpr int _SALIDA_OTRA_COPIA = 3;
+constexpr int _SALIDA_SIN_RESPUESTA = 3;
 
-int Pedir_Alerta_a_Copia_en_Marcha()
+// Tiempo que se espera la respuesta de la copia en marcha (ms).
+constexpr int _ESPERA_RESPUESTA = 15000;
+
+// Una petición a la copia en marcha: escribe su respuesta y sale con su código.
+int Pedir_a_Copia_en_Marcha(unsigned id_mensaje, const char *que)
 {
     const tipo_handle_ventana ventana = Handle_de_Ventana(QString::fromLatin1(_NOMBRE_APLICACION));
     if (ventana.es_nula()) {
-        std::fprintf(stderr, "Orvalis PC no está en marcha: no se puede lanzar la alerta.\n");
+        std::fprintf(stderr, "Orvalis PC no está en marcha: %s.\n", que);
         return _SALIDA_SIN_COPIA;
     }
-    if (!Enviar_Mensaje_a_Aplicacion(ventana, _CM_LANZAR_ALERTA, 0, 0)) {
-        std::fprintf(stderr, "No se pudo avisar a Orvalis PC para lanzar la alerta.\n");
-        return _SALIDA_ERROR;
+    tipo_respuesta_mensaje respuesta;
+    if (!Enviar_Mensaje_y_Esperar_Respuesta(ventana, id_mensaje, 0, 0, _ESPERA_RESPUESTA, respuesta)) {
+        std::fprintf(stderr, "Orvalis PC no contesta: %s.\n", que);
+        return _SALIDA_SIN_RESPUESTA;
     }
-    return _SALIDA_CORRECTA;
+    std::printf("%s\n", qUtf8Printable(respuesta.texto));
+    return respuesta.codigo;
 }
 
 // Un mensaje de una comprobación fallida, en un cuadro centrado en la pantalla.
@@ -105,7 +114,9 @@ int main(int argc, char **argv)
     Instalar_Registro_Diagnostico("orvalis");
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
-        return Pedir_Alerta_a_Copia_en_Marcha();
+        return Pedir_a_Copia_en_Marcha(_CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
+    if (QCoreApplication::arguments().contains(QStringLiteral("--estado")))
+        return Pedir_a_Copia_en_Marcha(_CM_CONSULTAR_ESTADO, "la alarma no está armada");
 
     QString error;
     if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))

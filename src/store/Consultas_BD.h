@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TF_Configuracion;
@@ -36,6 +37,10 @@ public:
 
     // La conexión, para las ventanas que hacen consultas propias sobre ella.
     tipo_conexion_bd &Conexion() { return UC_Alertas; }
+
+    // Tras cada escritura de estas operaciones, con su resultado: la consola vigila así que la
+    // base siga guardando.
+    std::function<void(bool correcta)> Escritura_Terminada;
 
     // Configuraciones
     tipo_configuraciones Consulta_T_Configuraciones(std::int32_t id_configuracion);
@@ -93,6 +98,7 @@ private:
     template <class R> R Primera_Fila(const QString &sql, const QVariantList &valores);
     bool Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit);
     bool Borrar_Todo(std::int16_t tabla, bool hacer_commit);
+    bool Anotar_Escritura(bool correcta);
     void Cargar_Logotipos();
 
     tipo_conexion_bd UC_Alertas;
