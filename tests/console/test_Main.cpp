@@ -272,12 +272,13 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
 TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
 {
     vg_configuracion_alerta_pc.nombre_impresora_POS = QStringLiteral("cola_del_cajon");
-    std::atomic<bool> impresora_lista{true};
+    // La comprobación corre en otro hilo, que puede acabar después que la prueba.
+    const auto impresora_lista = std::make_shared<std::atomic<bool>>(true);
     QList<QStringList> notificaciones;
     TF_Main::tipo_dependencias dependencias;
     dependencias.hay_bandeja = [] { return false; };
-    dependencias.impresora_lista = [&impresora_lista](const QString &impresora) {
-        return impresora == QStringLiteral("cola_del_cajon") && impresora_lista.load();
+    dependencias.impresora_lista = [impresora_lista](const QString &impresora) {
+        return impresora == QStringLiteral("cola_del_cajon") && impresora_lista->load();
     };
     dependencias.notificar = [&notificaciones](const QString &titulo, const QString &texto) {
         notificaciones.append({titulo, texto});
@@ -306,7 +307,7 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     EXPECT_EQ(notificaciones.size(), 1);
 
     // La impresora deja de aceptar trabajos: se ve en la siguiente evaluación, y se notifica.
-    impresora_lista = false;
+    *impresora_lista = false;
     ventana->Estado_Alarma();
     QTRY_VERIFY(sugerencia().contains(QStringLiteral("- la impresora del cajón no está disponible")));
     ASSERT_EQ(notificaciones.size(), 2);
