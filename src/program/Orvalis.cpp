@@ -100,10 +100,26 @@ int Ejecutar_Programa()
     return resultado;
 }
 
+// Las órdenes a la copia en marcha no abren ninguna ventana: funcionan también sin pantalla
+// (desde una sesión remota o un programa de vigilancia).
+int Orden_a_Copia_en_Marcha(int argc, char **argv, unsigned id_mensaje, const char *que)
+{
+    QCoreApplication aplicacion(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
+    Instalar_Registro_Diagnostico("orvalis");
+    return Pedir_a_Copia_en_Marcha(id_mensaje, que);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--alerta") == 0)
+            return Orden_a_Copia_en_Marcha(argc, argv, _CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
+        if (qstrcmp(argv[i], "--estado") == 0)
+            return Orden_a_Copia_en_Marcha(argc, argv, _CM_CONSULTAR_ESTADO, "la alarma no está armada");
+    }
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
     QApplication aplicacion(argc, argv);
@@ -112,11 +128,6 @@ int main(int argc, char **argv)
     // Une las ventanas con la entrada del menú de aplicaciones (Orvalis.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("Orvalis"));
     Instalar_Registro_Diagnostico("orvalis");
-
-    if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
-        return Pedir_a_Copia_en_Marcha(_CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
-    if (QCoreApplication::arguments().contains(QStringLiteral("--estado")))
-        return Pedir_a_Copia_en_Marcha(_CM_CONSULTAR_ESTADO, "la alarma no está armada");
 
     QString error;
     if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))

@@ -198,6 +198,17 @@ TEST_F(Estado_Programa, NingunMovilQueRecibaLaAlerta)
     }));
     ASSERT_NO_FATAL_FAILURE(Arrancar());
     ASSERT_NO_FATAL_FAILURE(Esperar_Estado(1, _SIN_MOVILES));
+    // Sin pantalla (una sesión remota, un programa de vigilancia) la orden contesta igual.
+    QProcess sin_pantalla;
+    QProcessEnvironment entorno = prueba.Entorno();
+    entorno.remove(QStringLiteral("DISPLAY"));
+    entorno.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    sin_pantalla.setProcessEnvironment(entorno);
+    sin_pantalla.start(prueba.Programa(), {QStringLiteral("--estado")});
+    ASSERT_TRUE(sin_pantalla.waitForFinished(_ESPERA));
+    EXPECT_EQ(sin_pantalla.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(sin_pantalla.readAllStandardOutput()),
+              QStringLiteral("Alarma no armada\n- ") + _SIN_MOVILES + u'\n');
     ASSERT_NO_FATAL_FAILURE(Terminar());
     ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
         return Ejecutar_SQL(bd, QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")) &&
