@@ -14,6 +14,7 @@
 #include "NXA_Alerta_PC.h"
 #include "Notificacion_Escritorio.h"
 #include "Registro_Diagnostico.h"
+#include "Version_Programa.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,8 +31,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <thread>
-
-TF_Main *F_Main = nullptr;
 
 namespace {
 
@@ -202,8 +201,6 @@ TF_Main::~TF_Main()
         bd_vigilada->Escritura_Terminada = nullptr;
     // Los trabajadores terminan antes que el registro y la lámpara que usan.
     logica.reset();
-    if (F_Main == this)
-        F_Main = nullptr;
 }
 
 // ---------------------------------------------------------------- temporizadores

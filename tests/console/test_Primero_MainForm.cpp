@@ -104,7 +104,6 @@ class Filtro : public ::testing::Test {
 protected:
     Filtro()
     {
-        F_Primero_MainForm = &primero;
         primero.Tecla_Alerta = [this](QObject *sender) {
             alertas.push_back(sender);
             return resultado_alerta;
@@ -113,7 +112,6 @@ protected:
         primero.Restaurar = [this] { ++restauraciones; };
         primero.Consultar_Estado = [this] { return estado; };
     }
-    ~Filtro() override { F_Primero_MainForm = nullptr; }
 
     void Publicar(unsigned id, quint64 wParam, tipo_responder_mensaje responder = {})
     {
