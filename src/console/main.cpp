@@ -350,7 +350,7 @@ void TF_Main::Pedir_Evaluacion_Estado()
 tipo_estado_alarma TF_Main::Estado_Alarma()
 {
     evaluacion_pendiente = false;
-    const tipo_estado_alarma estado = Evaluar_Estado_Alarma(Entradas_Estado_Alarma());
+    tipo_estado_alarma estado = Evaluar_Estado_Alarma(Entradas_Estado_Alarma());
     Mostrar_Estado_Alarma(estado);
     // Una evaluación cuenta como la del minuto.
     T_Estado_Alarma->start(_INTERVALO_ESTADO_ALARMA);

@@ -52,7 +52,7 @@ struct tipo_orden {
 {
     sigset_t ninguna;
     sigemptyset(&ninguna);
-    sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    pthread_sigmask(SIG_SETMASK, &ninguna, nullptr);
     struct sigaction por_defecto = {};
     por_defecto.sa_handler = SIG_DFL;
     for (int senal = 1; senal < NSIG; ++senal)
@@ -219,7 +219,8 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
     if (nulo < 0 || pipe2(aviso, O_CLOEXEC) != 0) {
         if (nulo >= 0)
             close(nulo);
-        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa), strerror(errno));
+        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
+                  qPrintable(qt_error_string(errno)));
         return false;
     }
     const pid_t hijo = fork();
@@ -250,7 +251,7 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
         arrancado = false;
     if (!arrancado)
         qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
-                  leidos > 0 ? strerror(error) : "no se pudo crear el proceso");
+                  leidos > 0 ? qPrintable(qt_error_string(error)) : "no se pudo crear el proceso");
     return arrancado;
 }
 
@@ -268,7 +269,7 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
     const int abierto = Abrir_Fichero_Cerrojo(ruta);
     if (abierto < 0) {
         qCWarning(log_plataforma, "una sola copia: no se puede abrir %s: %s", ruta.constData(),
-                  strerror(errno));
+                  qPrintable(qt_error_string(errno)));
         return false;
     }
     // Por encima de la entrada y las salidas normales, para que 0 siga significando "ninguno".
@@ -282,7 +283,7 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
         close(fd);
         if (!otra_copia)
             qCWarning(log_plataforma, "una sola copia: no se puede bloquear %s: %s", ruta.constData(),
-                      strerror(errno));
+                      qPrintable(qt_error_string(errno)));
         return otra_copia;
     }
     if (KeepMutex)
