@@ -48,6 +48,8 @@ inline constexpr int _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR = 5000;
 inline constexpr int _INTERVALO_CONFIRMACIONES_AL_MOSTRAR = 100;
 inline constexpr int _INTERVALO_CONFIRMACIONES_TRAS_FALLO = 60000;
 inline constexpr int _INTERVALO_CONFIRMACIONES = 300000;
+// Lo que dura, como mucho, cada tanda de respuestas de un lote de reenvío que se guarda.
+inline constexpr qint64 _TANDA_RESPUESTAS_LOTE = 50; // ms
 
 // Veces que se ha preguntado por una alerta reconstruida al arrancar.
 inline constexpr std::int16_t _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR = 3;
@@ -122,7 +124,9 @@ public:
     // Cierre: pide terminar a cada trabajador sin esperarlo, para que la ventana avise también a
     // los suyos antes de esperar a ninguno.
     void Pedir_Fin_Hilos();
-    // Cierre: pide terminar a cada trabajador, los espera y vacía las colas.
+    // Cierre: pide terminar a cada trabajador y los espera, intenta por última vez guardar las
+    // alertas enviadas sin guardar (las que siguen sin guardarse quedan en el registro como
+    // críticas) y vacía las colas.
     void Cerrar();
 
     // Se ha guardado un móvil: hay que preguntar por su aceptación enseguida.
@@ -188,6 +192,7 @@ private:
     bool Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas);
     void Guardar_Estado_Alerta(tipo_al_alertas &alerta);
     void Guardar_Alertas_Sin_Guardar();
+    void Ultimo_Guardado();
     void Reconstruir_Colas();
     tipo_vector_alertas_pendientes Leer_Alertas(const QString &condicion);
 
@@ -213,6 +218,7 @@ private:
     tipo_vector_alertas_pendientes alertas_pendientes_de_confirmar_entregas;
     std::int16_t posicion_tratada = -1;
     tipo_conversacion alertas_antiguas;
+    qsizetype respuestas_lote_guardadas = 0; // del lote que acaba de volver, las ya guardadas
     tipo_conversacion estado_alertas;
     tipo_conversacion confirmaciones;
     bool hay_permisos_que_solicitar = false;

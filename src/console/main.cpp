@@ -17,7 +17,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,10 +104,6 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
         dependencias.hay_bandeja = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!dependencias.abrir_cajon)
         dependencias.abrir_cajon = [](const QString &impresora) { ::Abrir_Cajon(impresora); };
-    if (!dependencias.ejecutar)
-        dependencias.ejecutar = [](const QString &carpeta, const QString &programa) {
-            return Ejecutar_Aplicacion(carpeta, programa, QString(), true);
-        };
 
     ui->setupUi(this);
     // 1. El tamaño del panel principal, centrada en la pantalla.
@@ -644,6 +639,10 @@ void TF_Main::FormClose()
     if (cerrada)
         return;
     cerrada = true;
+    // Lo primero, el canal: una copia que arranque ahora espera a que esta termine en vez de
+    // pedirle que vuelva.
+    if (Quitar_Canal)
+        Quitar_Canal();
     // 1-3. Fuera de la vista; sin filtro de mensajes ni tecla de alerta.
     hide();
     tray_icon->hide();
@@ -658,14 +657,8 @@ void TF_Main::FormClose()
     alerta_prueba->Cerrar();
     Aplicar_Temporizadores();
     Aplicar_Alerta_Prueba();
-    // 7. Tras una actualización, el programa nuevo arranca en lugar de este.
-    if (vg_configuracion_alerta_pc.reiniciar_alerta) {
-        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
-        const QFileInfo programa(QCoreApplication::applicationFilePath());
-        if (!dependencias.ejecutar(programa.absolutePath() + QLatin1Char('/'), programa.fileName()))
-            qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
-    }
-    // 8.
+    // 7-8. El bucle de mensajes termina; tras una actualización, el programa arranca la versión
+    // nueva cuando ya ha soltado la base de datos y el cerrojo.
     if (Terminar_Aplicacion)
         Terminar_Aplicacion();
     else

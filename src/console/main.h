@@ -8,6 +8,7 @@
 //     esta se oculta).
 //   Mostrar_Entrada: muestra la entrada con contraseña al volver de la bandeja o de la barra
 //     de tareas cuando hay contraseña.
+//   Quitar_Canal: lo primero del cierre: otra copia que arranque ya no encuentra esta.
 //   Quitar_Filtro_Mensajes: quita el filtro de mensajes de la aplicación al cerrar.
 //   Terminar_Aplicacion: termina el bucle de mensajes al cerrar (sin conectar: quit()).
 // Métodos que llama el programa:
@@ -51,7 +52,6 @@ public:
         Logica_Main::tipo_fabrica_hilos fabrica;
         std::function<bool()> hay_bandeja;                         // QSystemTrayIcon::isSystemTrayAvailable
         std::function<void(const QString &impresora)> abrir_cajon; // Abrir_Cajon
-        std::function<bool(const QString &carpeta, const QString &programa)> ejecutar; // Ejecutar_Aplicacion
     };
 
     // Es la creación de la ventana (FormCreate): registra la tecla de alerta y reconstruye
@@ -63,6 +63,7 @@ public:
     std::function<void()> Mostrar_Configuracion;
     std::function<void()> Mostrar_Informacion;
     std::function<void()> Mostrar_Entrada;
+    std::function<void()> Quitar_Canal;
     std::function<void()> Quitar_Filtro_Mensajes;
     std::function<void()> Terminar_Aplicacion;
 

@@ -31,7 +31,7 @@ QString Nombre_Procesador(const QString &raiz)
             const qsizetype dos_puntos = linea.indexOf(u':');
             if (dos_puntos < 0 || linea.left(dos_puntos).trimmed() != QLatin1String(clave))
                 continue;
-            const QString valor = linea.mid(dos_puntos + 1).simplified();
+            QString valor = linea.mid(dos_puntos + 1).simplified();
             if (!valor.isEmpty())
                 return valor;
         }
@@ -46,7 +46,7 @@ QString Nombre_Producto(const QString &raiz)
     const QString fabricante = Leer_Texto(dmi + QStringLiteral("sys_vendor")).simplified();
     const QString producto = Leer_Texto(dmi + QStringLiteral("product_name")).simplified();
     if (producto.isEmpty() || fabricante.isEmpty() || producto.startsWith(fabricante, Qt::CaseInsensitive)) {
-        const QString uno = producto.isEmpty() ? fabricante : producto;
+        QString uno = producto.isEmpty() ? fabricante : producto;
         if (!uno.isEmpty())
             return uno;
     } else {

@@ -36,6 +36,8 @@ public:
 
     // La conexión, para las ventanas que hacen consultas propias sobre ella.
     tipo_conexion_bd &Conexion() { return UC_Alertas; }
+    // FormCreate falló porque otro proceso tiene la base abierta.
+    bool Base_en_Uso() const { return UC_Alertas.En_Uso(); }
 
     // Configuraciones
     tipo_configuraciones Consulta_T_Configuraciones(std::int32_t id_configuracion);

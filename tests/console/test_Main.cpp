@@ -45,10 +45,6 @@ protected:
             std::lock_guard cerrojo(mutex_cajon);
             cajones.append(impresora);
         };
-        dependencias.ejecutar = [this](const QString &carpeta, const QString &programa) {
-            reinicios.append(carpeta + programa);
-            return true;
-        };
         auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
         ventana->Terminar_Aplicacion = [this] { ++terminada; };
         return ventana;
@@ -68,7 +64,6 @@ protected:
 
     std::mutex mutex_cajon;
     QStringList cajones;
-    QStringList reinicios;
     int terminada = 0;
 };
 
@@ -348,31 +343,29 @@ TEST_F(TF_Main_Prueba, CtrlMayusculasLMuestraElRegistro)
     EXPECT_FALSE(registro->isVisible());
 }
 
-TEST_F(TF_Main_Prueba, CerrarYReiniciarTrasUnaActualizacion)
+// El cierre empieza por quitar el canal (otra copia que arranque ya no encuentra esta), sigue
+// con el filtro y termina la aplicación; una segunda vez no repite nada. La versión nueva de
+// una actualización no la arranca la ventana: el programa lo hace cuando ya ha soltado la base.
+TEST_F(TF_Main_Prueba, CerrarEmpiezaPorElCanal)
 {
-    for (const bool reiniciar : {false, true}) {
-        SCOPED_TRACE(reiniciar);
-        vg_configuracion_alerta_pc.reiniciar_alerta = reiniciar;
-        reinicios.clear();
-        terminada = 0;
-        Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
-        auto ventana = Crear_Ventana();
-        int filtro_quitado = 0;
-        ventana->Quitar_Filtro_Mensajes = [&] { ++filtro_quitado; };
-        ventana->show();
-        ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
-        ventana->Cerrar_Consola();
-        ventana->close(); // una segunda vez no repite nada
-        EXPECT_FALSE(ventana->isVisible());
-        EXPECT_EQ(filtro_quitado, 1);
-        EXPECT_EQ(terminada, 1);
-        EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
-        EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
-        EXPECT_EQ(reinicios.size(), reiniciar ? 1 : 0);
-        if (reiniciar) {
-            EXPECT_EQ(reinicios.value(0), QCoreApplication::applicationFilePath());
-        }
-    }
+    vg_configuracion_alerta_pc.reiniciar_alerta = true;
+    Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    auto ventana = Crear_Ventana();
+    QStringList pasos;
+    ventana->Quitar_Canal = [&] {
+        pasos << (ventana->isVisible() ? QStringLiteral("canal, a la vista") : QStringLiteral("canal"));
+    };
+    ventana->Quitar_Filtro_Mensajes = [&] { pasos << QStringLiteral("filtro"); };
+    ventana->Terminar_Aplicacion = [&] { pasos << QStringLiteral("fin"); };
+    ventana->show();
+    ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+    ventana->Cerrar_Consola();
+    ventana->close();
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("canal, a la vista"), QStringLiteral("filtro"),
+                                  QStringLiteral("fin")}));
+    EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+    EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
 }
 
 } // namespace
