@@ -53,13 +53,11 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
         return false;
     const auto *mensaje = static_cast<tipo_mensaje_aplicacion *>(evento);
     switch (Accion_de_Mensaje(mensaje->id_mensaje, mensaje->wParam)) {
-    case tipo_accion_mensaje::Alerta:
-        {
-            const tipo_resultado_alerta resultado = Atender_Peticion_Alerta();
-            mensaje->Responder(Codigo_Resultado_Alerta(resultado),
-                               QString::fromUtf8(Texto_Resultado_Alerta(resultado)));
-        }
-        break;
+    case tipo_accion_mensaje::Alerta: {
+        const tipo_resultado_alerta resultado = Atender_Peticion_Alerta();
+        mensaje->Responder(Codigo_Resultado_Alerta(resultado),
+                           QString::fromUtf8(Texto_Resultado_Alerta(resultado)));
+    } break;
     case tipo_accion_mensaje::Prueba_Teclado:
         if (Tecla_Prueba)
             Tecla_Prueba(this);
