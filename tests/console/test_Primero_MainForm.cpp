@@ -117,9 +117,7 @@ TEST(Arranque, ResultadoDeUnaPeticionDeAlerta)
          {true, false, false},
          R::Pantalla_de_Datos_Abierta},
         {"la prueba de la tecla", {true, true, true}, R::Prueba_de_Tecla},
-        {"la prueba de la tecla, con el bloqueo en marcha",
-         {true, true, false},
-         R::Prueba_de_Tecla},
+        {"la prueba de la tecla, con el bloqueo en marcha", {true, true, false}, R::Prueba_de_Tecla},
     };
     for (const auto &caso : casos)
         EXPECT_EQ(Resultado_Peticion_Alerta(caso.situacion), caso.esperado) << caso.caso;
