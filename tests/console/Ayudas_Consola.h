@@ -53,7 +53,7 @@ inline bool Esperar_Fin_Hilo(Logica_Main &logica, tipo_temporizador_main tempori
 inline QStringList Numeros_Mensaje(const QJsonObject &mensaje)
 {
     QStringList numeros;
-    for (const QJsonValue &numero : mensaje.value(QStringLiteral("numeros")).toArray())
+    for (const auto &numero : mensaje.value(QStringLiteral("numeros")).toArray())
         numeros.append(numero.toString());
     return numeros;
 }

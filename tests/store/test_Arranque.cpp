@@ -40,7 +40,7 @@ protected:
     {
         const QByteArray actual = vg_añadido_a_cadena_para_hash;
         vg_añadido_a_cadena_para_hash = Añadido_Base();
-        const QString valor = Valor(_CONCEPTO_CONFIGURACION__GENERACION);
+        QString valor = Valor(_CONCEPTO_CONFIGURACION__GENERACION);
         vg_añadido_a_cadena_para_hash = actual;
         return valor;
     }
