@@ -294,13 +294,13 @@ void Logica_Main::Movil_Guardado()
 
 // ---------------------------------------------------------------- alerta real
 
-void Logica_Main::L_AlertaClick()
+tipo_resultado_alerta Logica_Main::L_AlertaClick()
 {
     if (!registros.enviar_alertas.permitir_nueva_alerta_real)
-        return;
+        return tipo_resultado_alerta::Bloqueada;
     const bool datos_completos = Datos_Cliente_Completos();
     if (datos_completos && !alerta_real.Libre())
-        return;
+        return tipo_resultado_alerta::Bloqueada;
 
     // La alerta, con la hora local tomada una vez.
     const QDateTime ahora = reloj();
@@ -323,7 +323,7 @@ void Logica_Main::L_AlertaClick()
             ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
         registros.enviar_alertas.permitir_nueva_alerta_real = false;
         Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
-        return;
+        return tipo_resultado_alerta::Anotada_sin_Enviar;
     }
     alerta_activa = alerta;
     ldalerta_activa.clear();
@@ -391,6 +391,7 @@ void Logica_Main::L_AlertaClick()
         qCCritical(log_consola, "La alerta %d ha salido sin ningún celular", alerta_activa.id_alerta);
         efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_ALERTA_SIN_CELULARES));
     }
+    return tipo_resultado_alerta::Lanzada;
 }
 
 void Logica_Main::T_Fin_Hilo_AlertaTimer()
@@ -438,6 +439,7 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
     // en el próximo arranque.
     Apagar(T_Fin_Hilo_Alerta);
     Liberar(alerta_real);
+    efectos.Conversacion_Terminada(datos.entregada_a_servidor);
 }
 
 void Logica_Main::T_Permitir_Nueva_AlertaTimer()
@@ -509,6 +511,7 @@ void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
     }
     respuestas_lote_guardadas = 0;
     Liberar(alertas_antiguas);
+    efectos.Conversacion_Terminada(datos.entregada_a_servidor);
 }
 
 // ---------------------------------------------------------------- estado de las entregas
@@ -599,6 +602,7 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
     if (T(T_Solicitar_Estado_Alertas_Entregadas).activo)
         Log_Estado_Entregas(false);
     Liberar(estado_alertas);
+    efectos.Conversacion_Terminada(datos.ha_conectado);
 }
 
 // ---------------------------------------------------------------- aceptación de alertas
@@ -657,6 +661,7 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
         efectos.Refrescar_Moviles();
     const bool ha_conectado = datos.ha_conectado;
     Liberar(confirmaciones);
+    efectos.Conversacion_Terminada(ha_conectado);
     if (ha_conectado) {
         hay_permisos_que_solicitar = false;
         if (efectos.En_Bandeja()) {
@@ -668,6 +673,27 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
         Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_TRAS_FALLO);
     }
     Log_Confirmaciones();
+}
+
+// ---------------------------------------------------------------- estado de la alarma
+
+Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
+{
+    tipo_cuenta_moviles cuenta;
+    tipo_consulta_bd consulta(bd.Conexion());
+    if (Ejecutar_Sentencia(consulta, QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar")))
+        while (consulta.consulta.next()) {
+            tipo_al_moviles_a_llamar movil;
+            if (!Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta, QString(),
+                                            false))
+                ++cuenta.danados;
+            else if (movil.activado == 1)
+                ++cuenta.reciben;
+        }
+    consulta.consulta.finish();
+    if (bd.Conexion().Transaccion_Activa())
+        bd.Conexion().Commit();
+    return cuenta;
 }
 
 // ---------------------------------------------------------------- reconstrucción al arrancar

@@ -8,6 +8,7 @@
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Hilo_Conexion_Alerta.h"
+#include "Resultado_Alerta.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -77,6 +78,8 @@ public:
     virtual bool En_Bandeja() const = 0;
     // Un aviso para el usuario que no detiene nada (la alerta sigue su camino).
     virtual void Avisar_Usuario(const QString &texto) = 0;
+    // Ha terminado una conversación con el servidor de alertas; `alcanzado` si llegó a él.
+    virtual void Conversacion_Terminada(bool alcanzado) { static_cast<void>(alcanzado); }
 };
 
 inline constexpr char _TEXTO_ALERTA_SIN_CELULARES[] =
@@ -132,8 +135,8 @@ public:
     // Se ha guardado un móvil: hay que preguntar por su aceptación enseguida.
     void Movil_Guardado();
 
-    // Manejadores.
-    void L_AlertaClick();
+    // Manejadores. La alerta dice qué ha pasado con la pulsación.
+    tipo_resultado_alerta L_AlertaClick();
     void T_Fin_Hilo_AlertaTimer();
     void T_Permitir_Nueva_AlertaTimer();
     void T_Envio_Alertas_AntiguasTimer();
@@ -142,6 +145,14 @@ public:
     void T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer();
     void T_Solicitar_ConfirmacionesTimer();
     void T_Fin_Hilo_ConfirmacionesTimer();
+
+    // Los móviles de la lista para el estado de la alarma: los que superan su comprobación
+    // y reciben la alerta ("Enviamos alerta" en SÍ), y los que no la superan.
+    struct tipo_cuenta_moviles {
+        int reciben = 0;
+        int danados = 0;
+    };
+    tipo_cuenta_moviles Contar_Moviles();
 
     // Lo que la ventana y las pruebas leen.
     const tipo_estado_temporizador &Temporizador(tipo_temporizador_main t) const

@@ -46,18 +46,20 @@ tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)
         return tipo_accion_mensaje::Alerta;
     case _CM_RESTAURAR_APLICACION:
         return tipo_accion_mensaje::Restaurar;
+    case _CM_CONSULTAR_ESTADO:
+        return tipo_accion_mensaje::Estado;
     default:
         return tipo_accion_mensaje::Ninguna;
     }
 }
 
-tipo_resultado_peticion_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion)
+tipo_resultado_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion)
 {
     if (situacion.prueba_de_tecla_en_marcha)
-        return tipo_resultado_peticion_alerta::Prueba_de_Tecla_Contestada;
+        return tipo_resultado_alerta::Prueba_de_Tecla;
     if (situacion.pantalla_de_datos_activa)
-        return tipo_resultado_peticion_alerta::Pantalla_de_Datos_Abierta;
+        return tipo_resultado_alerta::Pantalla_de_Datos_Abierta;
     if (!situacion.alerta_permitida)
-        return tipo_resultado_peticion_alerta::Bloqueo_60_s;
-    return tipo_resultado_peticion_alerta::Alerta_Lanzada;
+        return tipo_resultado_alerta::Bloqueada;
+    return tipo_resultado_alerta::Lanzada;
 }

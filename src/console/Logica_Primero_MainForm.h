@@ -3,6 +3,7 @@
 // pantalla se muestra primero, si la pantalla es suficiente y qué hace cada mensaje.
 
 #include "Formulario_Configuracion.h"
+#include "Resultado_Alerta.h"
 
 #include <QSize>
 #include <QString>
@@ -33,19 +34,11 @@ tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const
                                      const tipo_vg_datos_enviar_alertas &enviar_alertas,
                                      bool tenemos_todos_los_datos);
 
-enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar };
+enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado };
 
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
 // otra copia del programa).
 tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam);
-
-// Lo que pasa con una petición de alerta (la tecla global 77 o `orvalis --alerta`).
-enum class tipo_resultado_peticion_alerta {
-    Alerta_Lanzada,             // va a la consola, que la lanza (L_AlertaClick)
-    Bloqueo_60_s,               // hace menos de un minuto de la anterior: no se lanza
-    Pantalla_de_Datos_Abierta,  // la pantalla de datos y ajustes está a la vista: no se lanza
-    Prueba_de_Tecla_Contestada, // la prueba de la tecla la esperaba: cuenta como la tecla probada
-};
 
 // Dónde está el programa cuando llega la petición.
 struct tipo_situacion_alerta {
@@ -54,4 +47,6 @@ struct tipo_situacion_alerta {
     bool alerta_permitida = true; // vg_datos_enviar_alertas.permitir_nueva_alerta_real
 };
 
-tipo_resultado_peticion_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion);
+// Lo que pasa con una petición de alerta (la tecla global 77 o `orvalis --alerta`): Lanzada
+// cuando va a la consola, que la lanza (L_AlertaClick) y dice lo que ha hecho con ella.
+tipo_resultado_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion);

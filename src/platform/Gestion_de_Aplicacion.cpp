@@ -3,6 +3,7 @@
 #include "Registro_Diagnostico.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +175,9 @@ std::optional<pid_t> Proceso_con_Bloqueo(dev_t dispositivo, ino_t nodo)
 // --- Mensajes entre copias ---
 
 constexpr qsizetype _TAMANO_MENSAJE = 4 + 8 + 8;
+// Respuesta: código y longitud del texto (4 + 4 bytes) y el texto en UTF-8.
+constexpr qsizetype _TAMANO_CABECERA_RESPUESTA = 4 + 4;
+constexpr quint32 _TAMANO_MAXIMO_TEXTO_RESPUESTA = 65536;
 
 // El canal en el que escucha este proceso.
 QPointer<QLocalServer> vg_servidor_ventana;
@@ -218,15 +222,55 @@ bool Mismo_Usuario(const QLocalSocket &conexion)
            credenciales.uid == geteuid();
 }
 
-// Lee los mensajes completos de una conexión y los deja en la cola de la aplicación.
+// Lee los mensajes completos de una conexión y los deja en la cola de la aplicación; la
+// respuesta vuelve por la misma conexión, si sigue abierta.
 void Atender_Conexion(QLocalSocket *conexion)
 {
     while (conexion->bytesAvailable() >= _TAMANO_MENSAJE) {
         const QByteArray mensaje = conexion->read(_TAMANO_MENSAJE);
         const auto *bytes = reinterpret_cast<const uchar *>(mensaje.constData());
+        const QPointer<QLocalSocket> destino(conexion);
         Publicar_Mensaje_Aplicacion(qFromBigEndian<quint32>(bytes), qFromBigEndian<quint64>(bytes + 4),
-                                    qFromBigEndian<qint64>(bytes + 12));
+                                    qFromBigEndian<qint64>(bytes + 12),
+                                    [destino](int codigo, const QString &texto) {
+                                        if (!destino || destino->state() != QLocalSocket::ConnectedState)
+                                            return;
+                                        QByteArray utf8 = texto.toUtf8().left(_TAMANO_MAXIMO_TEXTO_RESPUESTA);
+                                        QByteArray respuesta(_TAMANO_CABECERA_RESPUESTA, '\0');
+                                        auto *cabecera = reinterpret_cast<uchar *>(respuesta.data());
+                                        qToBigEndian<qint32>(codigo, cabecera);
+                                        qToBigEndian<quint32>(quint32(utf8.size()), cabecera + 4);
+                                        destino->write(respuesta + utf8);
+                                        destino->flush();
+                                    });
     }
+}
+
+// Conecta con la ventana y le escribe el mensaje; false si no escucha o no lo toma.
+bool Escribir_Mensaje(QLocalSocket &conexion, const tipo_handle_ventana &handle, unsigned id_mensaje,
+                      quint64 wParam, qint64 lParam)
+{
+    if (handle.es_nula())
+        return false;
+    conexion.connectToServer(handle.canal);
+    if (!conexion.waitForConnected(1000))
+        return false;
+    QByteArray mensaje(_TAMANO_MENSAJE, '\0');
+    auto *bytes = reinterpret_cast<uchar *>(mensaje.data());
+    qToBigEndian<quint32>(id_mensaje, bytes);
+    qToBigEndian<quint64>(wParam, bytes + 4);
+    qToBigEndian<qint64>(lParam, bytes + 12);
+    return conexion.write(mensaje) == _TAMANO_MENSAJE && conexion.waitForBytesWritten(1000);
+}
+
+// Espera a tener `cantidad` bytes de la conexión hasta el momento `limite`.
+bool Esperar_Bytes(QLocalSocket &conexion, qint64 cantidad, const QDeadlineTimer &limite)
+{
+    while (conexion.bytesAvailable() < cantidad) {
+        if (limite.hasExpired() || !conexion.waitForReadyRead(int(qMax<qint64>(1, limite.remainingTime()))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -414,18 +458,28 @@ tipo_handle_ventana Handle_de_Ventana(const QString &nombre_ventana)
 bool Enviar_Mensaje_a_Aplicacion(const tipo_handle_ventana &handle, unsigned id_mensaje, quint64 wParam,
                                  qint64 lParam)
 {
-    if (handle.es_nula())
-        return false;
     QLocalSocket conexion;
-    conexion.connectToServer(handle.canal);
-    if (!conexion.waitForConnected(1000))
-        return false;
-    QByteArray mensaje(_TAMANO_MENSAJE, '\0');
-    auto *bytes = reinterpret_cast<uchar *>(mensaje.data());
-    qToBigEndian<quint32>(id_mensaje, bytes);
-    qToBigEndian<quint64>(wParam, bytes + 4);
-    qToBigEndian<qint64>(lParam, bytes + 12);
-    const bool escrito = conexion.write(mensaje) == _TAMANO_MENSAJE && conexion.waitForBytesWritten(1000);
+    const bool escrito = Escribir_Mensaje(conexion, handle, id_mensaje, wParam, lParam);
     conexion.disconnectFromServer();
     return escrito;
+}
+
+bool Enviar_Mensaje_y_Esperar_Respuesta(const tipo_handle_ventana &handle, unsigned id_mensaje,
+                                        quint64 wParam, qint64 lParam, int espera,
+                                        tipo_respuesta_mensaje &respuesta)
+{
+    const QDeadlineTimer limite(espera);
+    QLocalSocket conexion;
+    if (!Escribir_Mensaje(conexion, handle, id_mensaje, wParam, lParam) ||
+        !Esperar_Bytes(conexion, _TAMANO_CABECERA_RESPUESTA, limite))
+        return false;
+    const QByteArray cabecera = conexion.read(_TAMANO_CABECERA_RESPUESTA);
+    const auto *bytes = reinterpret_cast<const uchar *>(cabecera.constData());
+    const quint32 longitud = qFromBigEndian<quint32>(bytes + 4);
+    if (longitud > _TAMANO_MAXIMO_TEXTO_RESPUESTA || !Esperar_Bytes(conexion, longitud, limite))
+        return false;
+    respuesta.codigo = qFromBigEndian<qint32>(bytes);
+    respuesta.texto = QString::fromUtf8(conexion.read(longitud));
+    conexion.disconnectFromServer();
+    return true;
 }

@@ -67,3 +67,16 @@ tipo_handle_ventana Handle_de_Ventana(const QString &nombre_ventana);
 // envía nada y devuelve false; también devuelve false si la ventana ya no escucha.
 bool Enviar_Mensaje_a_Aplicacion(const tipo_handle_ventana &handle, unsigned id_mensaje, quint64 wParam,
                                  qint64 lParam);
+
+// Lo que contestó la otra copia a un mensaje.
+struct tipo_respuesta_mensaje {
+    int codigo = 0;
+    QString texto;
+};
+
+// Envía el mensaje y espera hasta `espera` ms la respuesta de la copia que lo trata
+// (tipo_mensaje_aplicacion::Responder). false con la ventana 0, si la ventana ya no escucha o
+// si no contesta a tiempo.
+bool Enviar_Mensaje_y_Esperar_Respuesta(const tipo_handle_ventana &handle, unsigned id_mensaje,
+                                        quint64 wParam, qint64 lParam, int espera,
+                                        tipo_respuesta_mensaje &respuesta);

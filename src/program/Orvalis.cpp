@@ -1,5 +1,6 @@
 // Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
-// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta.
+// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta y dice qué
+// pasó; `orvalis --estado` pregunta si la alarma está armada.
 #include "Ajustes_Instalacion.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -27,29 +28,37 @@
 
 namespace {
 
-// Códigos de salida.
+// Códigos de salida. Los de `--alerta` distintos de estos son los de Codigo_Resultado_Alerta;
+// `--estado` sale con 0 (armada) o 1 (no armada).
 constexpr int _SALIDA_CORRECTA = 0;
 constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
 constexpr int _SALIDA_OTRA_COPIA = 3;
+constexpr int _SALIDA_SIN_RESPUESTA = 3;
 
 // Lo que se espera a una copia de este usuario que tiene el cerrojo sin escuchar: se está
 // cerrando (y suelta el cerrojo tras soltar la base y parar el motor) o aún arranca.
 constexpr qint64 _ESPERA_COPIA_SIN_VENTANA = 20000; // ms
 constexpr unsigned long _PAUSA_ESPERA_COPIA = 200;  // ms
 
-int Pedir_Alerta_a_Copia_en_Marcha()
+// Tiempo que se espera la respuesta de la copia en marcha (ms).
+constexpr int _ESPERA_RESPUESTA = 15000;
+
+// Una petición a la copia en marcha: escribe su respuesta y sale con su código.
+int Pedir_a_Copia_en_Marcha(unsigned id_mensaje, const char *que)
 {
     const tipo_handle_ventana ventana = Handle_de_Ventana(QString::fromLatin1(_NOMBRE_APLICACION));
     if (ventana.es_nula()) {
-        std::fprintf(stderr, "Orvalis PC no está en marcha: no se puede lanzar la alerta.\n");
+        std::fprintf(stderr, "Orvalis PC no está en marcha: %s.\n", que);
         return _SALIDA_SIN_COPIA;
     }
-    if (!Enviar_Mensaje_a_Aplicacion(ventana, _CM_LANZAR_ALERTA, 0, 0)) {
-        std::fprintf(stderr, "No se pudo avisar a Orvalis PC para lanzar la alerta.\n");
-        return _SALIDA_ERROR;
+    tipo_respuesta_mensaje respuesta;
+    if (!Enviar_Mensaje_y_Esperar_Respuesta(ventana, id_mensaje, 0, 0, _ESPERA_RESPUESTA, respuesta)) {
+        std::fprintf(stderr, "Orvalis PC no contesta: %s.\n", que);
+        return _SALIDA_SIN_RESPUESTA;
     }
-    return _SALIDA_CORRECTA;
+    std::printf("%s\n", qUtf8Printable(respuesta.texto));
+    return respuesta.codigo;
 }
 
 // Un mensaje de una comprobación fallida, en un cuadro centrado en la pantalla.
@@ -172,6 +181,16 @@ int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
     return resultado;
 }
 
+// Las órdenes a la copia en marcha no abren ninguna ventana: funcionan también sin pantalla
+// (desde una sesión remota o un programa de vigilancia).
+int Orden_a_Copia_en_Marcha(int argc, char **argv, unsigned id_mensaje, const char *que)
+{
+    QCoreApplication aplicacion(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
+    Instalar_Registro_Diagnostico("orvalis");
+    return Pedir_a_Copia_en_Marcha(id_mensaje, que);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,6 +198,12 @@ int main(int argc, char **argv)
     // La copia que arranca otra tras una actualización le deja sus salidas; si quien las leía ya
     // no está, escribir una línea del registro no debe terminar el programa.
     std::signal(SIGPIPE, SIG_IGN);
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--alerta") == 0)
+            return Orden_a_Copia_en_Marcha(argc, argv, _CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
+        if (qstrcmp(argv[i], "--estado") == 0)
+            return Orden_a_Copia_en_Marcha(argc, argv, _CM_CONSULTAR_ESTADO, "la alarma no está armada");
+    }
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
     Vigilar_Senales_Fin_Sesion();
@@ -188,9 +213,6 @@ int main(int argc, char **argv)
     // Une las ventanas con la entrada del menú de aplicaciones (Orvalis.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("Orvalis"));
     Instalar_Registro_Diagnostico("orvalis");
-
-    if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
-        return Pedir_Alerta_a_Copia_en_Marcha();
 
     // Desde aquí, un fin de sesión cierra el cuadro que esté a la vista.
     tipo_aviso_fin_sesion fin_sesion;

@@ -92,11 +92,21 @@ void tipo_ventanas_programa::Mostrar(QWidget *ventana)
     ventana->show();
     ventana->raise();
     ventana->activateWindow();
+    // Otra pantalla a la vista puede cambiar el estado de la alarma.
+    main->Pedir_Evaluacion_Estado();
 }
 
 void tipo_ventanas_programa::Conectar()
 {
-    primero->Tecla_Alerta = [this](QObject *emisor) { main->L_AlertaClick(emisor); };
+    primero->Tecla_Alerta = [this](QObject *emisor) { return main->L_AlertaClick(emisor); };
+    primero->Consultar_Estado = [this] { return main->Estado_Alarma(); };
+    // Registrado (la primera regla del arranque no lleva al registro) y con los datos del cliente.
+    main->Datos_Completos = [] {
+        return Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas, true) !=
+                   tipo_primera_ventana::Registro &&
+               TF_Entrada::Tenemos_Todos_los_Datos();
+    };
+    main->Pantalla_de_Datos_Visible = [this] { return registro->isVisible() || recoger_datos->isVisible(); };
     primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
     // Con la pantalla de datos a la vista no sale ninguna alerta; en su prueba, la petición es
     // la tecla probada.

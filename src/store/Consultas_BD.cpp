@@ -87,17 +87,24 @@ template <class R> R TF_Consultas_BD::Primera_Fila(const QString &sql, const QVa
     return registro;
 }
 
+bool TF_Consultas_BD::Anotar_Escritura(bool correcta)
+{
+    if (Escritura_Terminada)
+        Escritura_Terminada(correcta);
+    return correcta;
+}
+
 bool TF_Consultas_BD::Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit)
 {
-    return Insertar(_TABLAS[tabla], campos, Q_Consulta, hacer_commit);
+    return Anotar_Escritura(Insertar(_TABLAS[tabla], campos, Q_Consulta, hacer_commit));
 }
 
 bool TF_Consultas_BD::Borrar_Todo(std::int16_t tabla, bool hacer_commit)
 {
     if (!Ejecutar_Sentencia(Q_Consulta, QLatin1String("DELETE FROM ") + _TABLAS[tabla].nombre_tabla))
-        return false;
+        return Anotar_Escritura(false);
     Q_Consulta.consulta.finish();
-    return !hacer_commit || UC_Alertas.Commit();
+    return Anotar_Escritura(!hacer_commit || UC_Alertas.Commit());
 }
 
 // ---------------------------------------------------------------- Configuraciones
@@ -166,7 +173,7 @@ bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_lla
 {
     tipo_clave clave;
     clave[1] = QString::number(id_movil_a_llamar);
-    return Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit);
+    return Anotar_Escritura(Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit));
 }
 
 bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit)
@@ -227,7 +234,7 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
 {
     // Lo que hubiera pendiente en la transacción se confirma antes, para no deshacerlo aquí.
     if (!UC_Alertas.Commit())
-        return false;
+        return Anotar_Escritura(false);
     bool correcto = Insertar_T_AL_Alertas(alerta, false);
     // Las claves nuevas de las entregas salen del generador de una vez.
     std::int64_t nuevas = 0;
@@ -248,13 +255,13 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     // Todas las entregas en una sola sentencia.
     correcto = correcto && Insertar_Filas(_TABLAS[_TABLA_AL_LDALERTAS], filas, Q_Consulta);
     if (correcto && UC_Alertas.Commit())
-        return true;
+        return Anotar_Escritura(true);
     UC_Alertas.Rollback();
     alerta.id_alerta = 0;
     for (auto &ldalerta : ldalertas)
         ldalerta.id_ldalerta = 0;
     qCWarning(log_base_datos, "No se pudo guardar la alerta con sus entregas; no queda nada de ella");
-    return false;
+    return Anotar_Escritura(false);
 }
 
 // ---------------------------------------------------------------- AL_Versiones

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TF_Configuracion;
@@ -38,6 +39,10 @@ public:
     tipo_conexion_bd &Conexion() { return UC_Alertas; }
     // FormCreate falló porque otro proceso tiene la base abierta.
     bool Base_en_Uso() const { return UC_Alertas.En_Uso(); }
+
+    // Tras cada escritura de estas operaciones, con su resultado: la consola vigila así que la
+    // base siga guardando.
+    std::function<void(bool correcta)> Escritura_Terminada;
 
     // Configuraciones
     tipo_configuraciones Consulta_T_Configuraciones(std::int32_t id_configuracion);
@@ -95,6 +100,7 @@ private:
     template <class R> R Primera_Fila(const QString &sql, const QVariantList &valores);
     bool Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit);
     bool Borrar_Todo(std::int16_t tabla, bool hacer_commit);
+    bool Anotar_Escritura(bool correcta);
     void Cargar_Logotipos();
 
     tipo_conexion_bd UC_Alertas;

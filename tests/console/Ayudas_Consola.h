@@ -21,6 +21,7 @@ public:
     bool bandeja = false;
     int refrescos = 0;
     QStringList avisos;
+    QList<bool> conversaciones; // si cada conversación terminada llegó al servidor
 
     void Añadir_Log(const QString &texto) override { lineas.append(texto); }
     void Abrir_Cajon(const QString &impresora) override { cajones.append(impresora); }
@@ -28,6 +29,7 @@ public:
     void Refrescar_Moviles() override { ++refrescos; }
     bool En_Bandeja() const override { return bandeja; }
     void Avisar_Usuario(const QString &texto) override { avisos.append(texto); }
+    void Conversacion_Terminada(bool alcanzado) override { conversaciones.append(alcanzado); }
 };
 
 // Llama al manejador de un temporizador de fin de trabajador hasta que lo apaga (el
@@ -53,7 +55,7 @@ inline bool Esperar_Fin_Hilo(Logica_Main &logica, tipo_temporizador_main tempori
 inline QStringList Numeros_Mensaje(const QJsonObject &mensaje)
 {
     QStringList numeros;
-    for (const QJsonValue &numero : mensaje.value(QStringLiteral("numeros")).toArray())
+    for (const QJsonValue numero : mensaje.value(QStringLiteral("numeros")).toArray())
         numeros.append(numero.toString());
     return numeros;
 }

@@ -113,12 +113,29 @@ TEST_F(Logica_Main_Prueba, DatosIncompletosConLaAlertaAnteriorEnCurso)
     const std::int32_t enviada = logica->Alerta_Activa().id_alerta;
     logica->T_Permitir_Nueva_AlertaTimer();
     vg_datos_cliente.direccion.clear();
-    logica->L_AlertaClick();
+    EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Anotada_sin_Enviar);
     ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
     EXPECT_EQ(bd().Consulta_T_AL_Alertas(enviada).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE estado_alerta = -1")), 1);
     ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
     EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, enviada);
+}
+
+// Los móviles que cuenta el estado de la alarma: los válidos con "Enviamos alerta" en SÍ, y
+// aparte los que no superan su comprobación (cambiados sin volver a firmarlos).
+TEST_F(Logica_Main_Prueba, MovilesQueRecibenYMovilesDanados)
+{
+    auto logica = Crear_Logica();
+    EXPECT_EQ(logica->Contar_Moviles().reciben, 0);
+    Añadir_Movil(QStringLiteral("600000001"));
+    Añadir_Movil(QStringLiteral("600000002"));
+    Añadir_Movil(QStringLiteral("600000003"), 0);
+    Añadir_Movil(QStringLiteral("600000004"));
+    ASSERT_TRUE(base.SQL(QStringLiteral("UPDATE AL_Moviles_a_Llamar SET propietario = 'otro' "
+                                        "WHERE movil = '600000004'")));
+    const Logica_Main::tipo_cuenta_moviles cuenta = logica->Contar_Moviles();
+    EXPECT_EQ(cuenta.reciben, 2);
+    EXPECT_EQ(cuenta.danados, 1);
 }
 
 TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
@@ -228,11 +245,12 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
         std::int16_t estado;
         int en_seguimiento;
         int en_reenvio;
+        bool alcanzado; // lo que la conversación dice al estado de la alarma
     };
     const tipo_caso casos[] = {
-        {"3201", _DIRECCION, false, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, 1, 0},
-        {"3205", _DIRECCION, true, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 0},
-        {"sin servidor", _SIN_SERVIDOR, false, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 1},
+        {"3201", _DIRECCION, false, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, 1, 0, true},
+        {"3205", _DIRECCION, true, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 0, true},
+        {"sin servidor", _SIN_SERVIDOR, false, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 1, false},
     };
     const QStringList numeros{QStringLiteral("600111222"), QStringLiteral("600333444")};
     for (const QString &numero : numeros)
@@ -246,8 +264,13 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
         ASSERT_TRUE(servidores.escuchando);
         Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
         efectos.lineas.clear();
+        efectos.conversaciones.clear();
         auto logica = Crear_Logica();
-        Alerta_Completa(*logica);
+        EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Lanzada);
+        // Dentro del minuto, la pulsación no lanza otra.
+        EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Bloqueada);
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+        EXPECT_EQ(efectos.conversaciones, QList<bool>{caso.alcanzado});
 
         const std::int32_t id = logica->Alerta_Activa().id_alerta;
         EXPECT_EQ(Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {id}),
@@ -292,7 +315,12 @@ TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
     const std::int32_t anterior = Añadir_Alerta(_ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, {});
     ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
     auto logica = Crear_Logica();
+    QList<bool> escrituras;
+    bd().Escritura_Terminada = [&escrituras](bool correcta) { escrituras.append(correcta); };
     logica->L_AlertaClick();
+    // La base que no guarda se sabe en cuanto falla la escritura (el estado de la alarma).
+    ASSERT_FALSE(escrituras.isEmpty());
+    EXPECT_FALSE(escrituras.last());
     const std::int32_t provisional = logica->Alerta_Activa().id_alerta;
     EXPECT_EQ(provisional, anterior + 1);
     EXPECT_EQ(efectos.cajones.size(), 1);
@@ -309,6 +337,8 @@ TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
     // La base vuelve: el reenvío la guarda con su clave y sus filas de entrega.
     ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
     logica->T_Envio_Alertas_AntiguasTimer();
+    EXPECT_TRUE(escrituras.last());
+    bd().Escritura_Terminada = nullptr;
     EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {provisional}),
               2);

@@ -322,6 +322,57 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
     }
 }
 
+// Sin X11 (offscreen) la tecla nunca es del programa: ese motivo está siempre; los demás
+// aparecen y se van con lo que los causa, sin esperar al minuto.
+TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
+{
+    vg_configuracion_alerta_pc.nombre_impresora_POS = QStringLiteral("cola_del_cajon");
+    // La comprobación corre en otro hilo, que puede acabar después que la prueba.
+    const auto impresora_lista = std::make_shared<std::atomic<bool>>(true);
+    QList<QStringList> notificaciones;
+    TF_Main::tipo_dependencias dependencias;
+    dependencias.hay_bandeja = [] { return false; };
+    dependencias.impresora_lista = [impresora_lista](const QString &impresora) {
+        return impresora == QStringLiteral("cola_del_cajon") && impresora_lista->load();
+    };
+    dependencias.notificar = [&notificaciones](const QString &titulo, const QString &texto) {
+        notificaciones.append({titulo, texto});
+    };
+    auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
+    ventana->Terminar_Aplicacion = [] {};
+    QTimer *minuto = Temporizador(*ventana, "T_Estado_Alarma");
+    EXPECT_TRUE(minuto->isActive());
+    EXPECT_EQ(minuto->interval(), 60000);
+    QLabel *aviso = Control<QLabel>(*ventana, "L_Estado_Alarma");
+    ventana->show();
+    const auto sugerencia = [&ventana] { return ventana->TrayIcon()->toolTip(); };
+    QTRY_VERIFY(sugerencia().contains(QStringLiteral("- ningún móvil recibirá la alerta")));
+    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas\nAlarma no armada\n")))
+        << sugerencia().toStdString();
+    EXPECT_TRUE(aviso->isVisibleTo(ventana.get()));
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Añada un móvil con «Enviamos alerta» en SÍ.")))
+        << aviso->text().toStdString();
+    // El primer estado sin armar se notifica, con lo que hay que hacer.
+    ASSERT_EQ(notificaciones.size(), 1);
+    EXPECT_TRUE(notificaciones[0][1].contains(QStringLiteral("ningún móvil recibirá la alerta")));
+
+    // Un móvil guardado: la escritura vuelve a evaluar el estado.
+    Añadir_Movil(QStringLiteral("600000001"));
+    QTRY_VERIFY(!sugerencia().contains(QStringLiteral("ningún móvil")));
+    EXPECT_EQ(notificaciones.size(), 1);
+
+    // La impresora deja de aceptar trabajos: se ve en la siguiente evaluación, y se notifica.
+    *impresora_lista = false;
+    ventana->Estado_Alarma();
+    QTRY_VERIFY(sugerencia().contains(QStringLiteral("- la impresora del cajón no está disponible")));
+    ASSERT_EQ(notificaciones.size(), 2);
+    EXPECT_TRUE(notificaciones[1][1].contains(QStringLiteral("la impresora del cajón no está disponible")));
+    EXPECT_FALSE(notificaciones[1][1].contains(QStringLiteral("tecla")));
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("la impresora del cajón no está disponible")));
+
+    ventana->Cerrar_Consola();
+}
+
 TEST_F(TF_Main_Prueba, CtrlMayusculasLMuestraElRegistro)
 {
     auto ventana = Crear_Ventana();

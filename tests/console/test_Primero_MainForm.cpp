@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -103,22 +104,22 @@ TEST(Arranque, ProgramasApartadosSoloLosDeUnaActualizacion)
 // programa.
 TEST(Arranque, ResultadoDeUnaPeticionDeAlerta)
 {
-    using R = tipo_resultado_peticion_alerta;
+    using R = tipo_resultado_alerta;
     const struct {
         const char *caso;
         tipo_situacion_alerta situacion; // pantalla de datos, prueba de la tecla, alerta permitida
         R esperado;
     } casos[] = {
-        {"la consola, sin alerta reciente", {false, false, true}, R::Alerta_Lanzada},
-        {"la consola, con una alerta hace menos de un minuto", {false, false, false}, R::Bloqueo_60_s},
+        {"la consola, sin alerta reciente", {false, false, true}, R::Lanzada},
+        {"la consola, con una alerta hace menos de un minuto", {false, false, false}, R::Bloqueada},
         {"la pantalla de datos a la vista", {true, false, true}, R::Pantalla_de_Datos_Abierta},
         {"la pantalla de datos, con el bloqueo en marcha",
          {true, false, false},
          R::Pantalla_de_Datos_Abierta},
-        {"la prueba de la tecla", {true, true, true}, R::Prueba_de_Tecla_Contestada},
+        {"la prueba de la tecla", {true, true, true}, R::Prueba_de_Tecla},
         {"la prueba de la tecla, con el bloqueo en marcha",
          {true, true, false},
-         R::Prueba_de_Tecla_Contestada},
+         R::Prueba_de_Tecla},
     };
     for (const auto &caso : casos)
         EXPECT_EQ(Resultado_Peticion_Alerta(caso.situacion), caso.esperado) << caso.caso;
@@ -128,21 +129,27 @@ class Filtro : public ::testing::Test {
 protected:
     Filtro()
     {
-        primero.Tecla_Alerta = [this](QObject *sender) { alertas.push_back(sender); };
+        primero.Tecla_Alerta = [this](QObject *sender) {
+            alertas.push_back(sender);
+            return resultado_alerta;
+        };
         primero.Tecla_Prueba = [this](QObject *) { ++pruebas; };
         primero.Restaurar = [this] {
             ++restauraciones;
             return true;
         };
+        primero.Consultar_Estado = [this] { return estado; };
     }
 
-    void Publicar(unsigned id, quint64 wParam)
+    void Publicar(unsigned id, quint64 wParam, tipo_responder_mensaje responder = {})
     {
-        Publicar_Mensaje_Aplicacion(id, wParam, 0);
+        Publicar_Mensaje_Aplicacion(id, wParam, 0, std::move(responder));
         QCoreApplication::processEvents();
     }
 
     TF_Primero_MainForm primero;
+    tipo_resultado_alerta resultado_alerta = tipo_resultado_alerta::Lanzada;
+    tipo_estado_alarma estado;
     std::vector<QObject *> alertas;
     int pruebas = 0;
     int restauraciones = 0;
@@ -160,6 +167,46 @@ TEST_F(Filtro, CadaMensajeLlegaASuGancho)
     EXPECT_EQ(alertas[0], &primero); // quien llama es la primera ventana
     EXPECT_EQ(pruebas, 1);
     EXPECT_EQ(restauraciones, 1);
+}
+
+// Lo que pasó vuelve a quien envió el mensaje por el canal: la alerta con su código y su
+// línea, el estado con 0 (armada) o 1 (no armada) y sus motivos. Los demás no contestan.
+TEST_F(Filtro, LasPeticionesDeOtraCopiaRecibenSuRespuesta)
+{
+    QList<std::pair<int, QString>> respuestas;
+    const tipo_responder_mensaje responder = [&respuestas](int codigo, const QString &texto) {
+        respuestas.append({codigo, texto});
+    };
+    const std::pair<tipo_resultado_alerta, int> resultados[] = {
+        {tipo_resultado_alerta::Lanzada, 0},
+        {tipo_resultado_alerta::Bloqueada, 4},
+        {tipo_resultado_alerta::Pantalla_de_Datos_Abierta, 5},
+        {tipo_resultado_alerta::Prueba_de_Tecla, 6},
+        {tipo_resultado_alerta::Anotada_sin_Enviar, 7},
+    };
+    QSet<QString> textos;
+    for (const auto &[resultado, codigo] : resultados) {
+        respuestas.clear();
+        resultado_alerta = resultado;
+        Publicar(_CM_LANZAR_ALERTA, 0, responder);
+        ASSERT_EQ(respuestas.size(), 1);
+        EXPECT_EQ(respuestas[0].first, codigo);
+        EXPECT_EQ(respuestas[0].second, QString::fromUtf8(Texto_Resultado_Alerta(resultado)));
+        textos.insert(respuestas[0].second);
+    }
+    EXPECT_EQ(textos.size(), std::size(resultados)) << "cada caso con su propia línea";
+
+    respuestas.clear();
+    estado = {false, {{QStringLiteral("ningún móvil recibirá la alerta"), QStringLiteral("Añada uno.")}}};
+    Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
+    estado = {true, {}};
+    Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
+    Publicar(_CM_RESTAURAR_APLICACION, 0, responder);
+    ASSERT_EQ(respuestas.size(), 2);
+    EXPECT_EQ(respuestas[0].first, 1);
+    EXPECT_EQ(respuestas[0].second, QStringLiteral("Alarma no armada\n- ningún móvil recibirá la alerta"));
+    EXPECT_EQ(respuestas[1].first, 0);
+    EXPECT_EQ(respuestas[1].second, QStringLiteral("Alarma armada"));
 }
 
 TEST_F(Filtro, SinGanchosNoPasaNada)
@@ -239,7 +286,7 @@ TEST_F(Filtro, ConLaPantallaDeDatosNoSaleNingunaAlerta)
         EXPECT_EQ(alertas.size(), caso.alertas);
         EXPECT_EQ(pruebas, caso.pruebas);
     }
-    EXPECT_EQ(primero.Atender_Peticion_Alerta(), tipo_resultado_peticion_alerta::Prueba_de_Tecla_Contestada);
+    EXPECT_EQ(primero.Atender_Peticion_Alerta(), tipo_resultado_alerta::Prueba_de_Tecla);
 }
 
 TEST_F(Filtro, AltF4NoCierraNada)

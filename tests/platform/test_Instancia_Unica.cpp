@@ -327,4 +327,39 @@ TEST_F(Instancia_Unica, UnCerrojoQueNoEsUnFicheroNoDetieneElArranque)
     QFile::remove(fichero);
 }
 
+// Quien pregunta por el canal recibe lo que contesta el filtro de la aplicación: un código y un
+// texto de varias líneas. Si nadie contesta, se rinde al acabar su espera.
+TEST(Ventana_Aplicacion, LaRespuestaVuelveAQuienPregunta)
+{
+    const QString nombre = Nombre_Unico();
+    ASSERT_TRUE(Publicar_Ventana(nombre));
+    struct tipo_contestar : QObject {
+        bool contestar = true;
+        bool eventFilter(QObject *, QEvent *evento) override
+        {
+            if (evento->type() == tipo_mensaje_aplicacion::Tipo() && contestar) {
+                const auto *mensaje = static_cast<tipo_mensaje_aplicacion *>(evento);
+                mensaje->Responder(int(mensaje->wParam + quint64(mensaje->lParam)) + 4,
+                                   QStringLiteral("Alarma no armada\n- ñandú"));
+            }
+            return false;
+        }
+    } contestar;
+    QCoreApplication::instance()->installEventFilter(&contestar);
+    const auto preguntar = [&nombre](int espera) {
+        QProcess pregunta;
+        pregunta.start(QStringLiteral(AYUDANTE),
+                       {QStringLiteral("pregunta"), nombre, QString::number(espera)});
+        Esperar_Proceso(pregunta);
+        return QString::fromUtf8(pregunta.readAllStandardOutput());
+    };
+    EXPECT_EQ(preguntar(10000), QStringLiteral("respuesta 7 Alarma no armada\n- ñandú\n"));
+    contestar.contestar = false;
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_EQ(preguntar(500), QStringLiteral("sin respuesta\n"));
+    EXPECT_LT(reloj.elapsed(), 10000);
+    QCoreApplication::instance()->removeEventFilter(&contestar);
+}
+
 } // namespace

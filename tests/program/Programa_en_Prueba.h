@@ -231,18 +231,20 @@ public:
         return programa.waitForStarted(5000);
     }
 
-    // Ejecuta otra copia hasta que termine; su código de salida y su salida de errores.
+    // Ejecuta otra copia hasta que termine; su código de salida y su salida (la normal y la de
+    // errores).
     std::pair<int, QString> Ejecutar_Otra(const QStringList &argumentos = {}, int espera = 30000) const
     {
         QProcess otra;
         otra.setProcessEnvironment(Entorno());
+        otra.setProcessChannelMode(QProcess::MergedChannels);
         otra.start(Programa(), argumentos);
         if (!otra.waitForFinished(espera)) {
             otra.kill();
             otra.waitForFinished();
             return {-1, QStringLiteral("no terminó")};
         }
-        return {otra.exitCode(), QString::fromUtf8(otra.readAllStandardError())};
+        return {otra.exitCode(), QString::fromUtf8(otra.readAllStandardOutput())};
     }
 
     // Espera a que la copia en marcha atienda peticiones: su canal acepta conexiones (el fichero

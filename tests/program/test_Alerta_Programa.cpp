@@ -146,8 +146,9 @@ TEST_F(Alerta_Programa, LaOrdenAlertaLanzaUnaSolaAlertaCadaMinuto)
     const auto [codigo, errores] = prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
     ASSERT_EQ(codigo, 0) << errores.toStdString();
     ASSERT_TRUE(tipo_programa_prueba::Esperar([this] { return Alertas_Nuevas().size() == 1; }, _ESPERA));
+    // La segunda, dentro del minuto, no sale: la orden lo dice con su código.
     const auto [codigo2, errores2] = prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
-    ASSERT_EQ(codigo2, 0) << errores2.toStdString();
+    ASSERT_EQ(codigo2, 4) << errores2.toStdString();
     ASSERT_TRUE(tipo_programa_prueba::Pulsar(_TECLA));
     QThread::msleep(3000);
     EXPECT_EQ(Alertas_Nuevas().size(), 1);
