@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -246,11 +247,18 @@ public:
         return {otra.exitCode(), QString::fromUtf8(otra.readAllStandardOutput())};
     }
 
-    // Espera a que la copia en marcha atienda peticiones (ha publicado su canal).
+    // Espera a que la copia en marcha atienda peticiones: su canal acepta conexiones (el fichero
+    // solo no basta: el de una copia matada sigue ahí).
     bool Esperar_Canal(int espera = 30000) const
     {
         const QString canal = carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"));
-        return Esperar([&canal] { return QFile::exists(canal); }, espera);
+        return Esperar(
+            [&canal] {
+                QLocalSocket conexion;
+                conexion.connectToServer(canal);
+                return conexion.waitForConnected(200);
+            },
+            espera);
     }
 
     // Pulsa teclas con xdotool en el servidor X de la prueba ("shift+ctrl+F12").

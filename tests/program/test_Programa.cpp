@@ -92,16 +92,19 @@ TEST_F(Programa, UnaSenalCierraElCuadroDeUnArranqueFallido)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(QByteArray(4096, '\0'));
     ini.close();
-    ASSERT_TRUE(prueba.Arrancar());
+    ASSERT_TRUE(prueba.Arrancar({}, QProcess::MergedChannels));
+    // El error va al registro justo antes del cuadro; un segundo después el cuadro está a la vista.
+    QByteArray salida;
     ASSERT_TRUE(tipo_programa_prueba::Esperar(
-        [] {
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$")});
-            return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+        [&] {
+            prueba.programa.waitForReadyRead(50);
+            salida += prueba.programa.readAll();
+            return salida.contains("vuelva a crear") || prueba.programa.state() == QProcess::NotRunning;
         },
-        30000));
+        30000))
+        << salida.toStdString();
+    QThread::msleep(1000);
+    ASSERT_EQ(prueba.programa.state(), QProcess::Running) << "terminó sin esperar al cuadro";
     ::kill(pid_t(prueba.programa.processId()), SIGTERM);
     EXPECT_GE(Esperar_Fin(5000), 0) << "el cuadro siguió a la vista";
     EXPECT_EQ(prueba.programa.exitCode(), 1);
