@@ -239,6 +239,11 @@ void TF_Main::L_AlertaClick(QObject *)
     Ejecutar<&Logica_Main::L_AlertaClick>();
 }
 
+void TF_Main::Alertas_Renumeradas()
+{
+    Ejecutar<&Logica_Main::Alertas_Renumeradas>();
+}
+
 // ---------------------------------------------------------------- efectos
 
 void TF_Main::Añadir_Log(const QString &texto)

@@ -14,6 +14,7 @@
 //   L_AlertaClick(emisor): la tecla de alerta.
 //   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse.
 //   Cerrar_Consola(): el cierre de la sesión (SIGTERM/SIGINT); el mismo que FormClose.
+//   Alertas_Renumeradas(): un re-registro ha rehecho el histórico de alertas.
 //
 // La lista de móviles a llamar (Logica_Moviles_a_Llamar) y la alerta de prueba
 // (Logica_Alerta_Prueba) viven en esta ventana: sus controles llaman a esas lógicas y la
@@ -68,6 +69,7 @@ public:
     void L_AlertaClick(QObject *emisor);
     void Restaurar_Aplicacion();
     void Cerrar_Consola();
+    void Alertas_Renumeradas();
 
     // Manejadores (públicos para las pruebas).
     void T_Fin_Hilo_AlertaTimer();
@@ -143,6 +145,7 @@ private:
     void Abrir_Cajon(const QString &impresora) override;
     bool Editando_Moviles() const override;
     void Refrescar_Moviles() override;
+    void Conversacion_Terminada() override { Aplicar_Temporizadores(); }
 
     std::unique_ptr<Ui::TF_Main> ui;
     tipo_dependencias dependencias;

@@ -20,12 +20,14 @@ public:
     bool editando = false;
     bool bandeja = false;
     int refrescos = 0;
+    int conversaciones_terminadas = 0;
 
     void Añadir_Log(const QString &texto) override { lineas.append(texto); }
     void Abrir_Cajon(const QString &impresora) override { cajones.append(impresora); }
     bool Editando_Moviles() const override { return editando; }
     void Refrescar_Moviles() override { ++refrescos; }
     bool En_Bandeja() const override { return bandeja; }
+    void Conversacion_Terminada() override { ++conversaciones_terminadas; }
 };
 
 // Llama al manejador de un temporizador de fin de trabajador hasta que lo apaga (el

@@ -99,6 +99,7 @@ public:
     bool Editando_Moviles() const override { return false; }
     void Refrescar_Moviles() override {}
     bool En_Bandeja() const override { return false; }
+    void Conversacion_Terminada() override {}
 };
 
 double Microsegundos(tipo_reloj::duration d)
