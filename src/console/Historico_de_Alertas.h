@@ -33,7 +33,7 @@ class TF_Historico_de_Alertas : public QWidget {
 public:
     explicit TF_Historico_de_Alertas(
         TF_Consultas_BD &bd, const tipo_configuracion_alarma_pc &configuracion = vg_configuracion_alerta_pc,
-        QLocale regional = QLocale::system(), QWidget *padre = nullptr);
+        const QLocale &regional = QLocale::system(), QWidget *padre = nullptr);
     ~TF_Historico_de_Alertas() override;
 
     std::function<void()> Mostrar_Main;
@@ -67,5 +67,3 @@ private:
 
 // La página HTML de una exportación: la tabla de la rejilla con su hoja de estilos.
 QString Pagina_HTML_Rejilla(tipo_rejilla &rejilla, const QString &titulo);
-
-extern TF_Historico_de_Alertas *F_Historico_de_Alertas;

@@ -7,6 +7,7 @@
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 #include "Registro_Diagnostico.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -176,6 +177,8 @@ void Logica_Main::Cerrar()
     for (tipo_conversacion *conversacion :
          {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
         Liberar(*conversacion);
+    respuestas_lote_guardadas = 0;
+    Ultimo_Guardado();
     alertas_pendientes_de_confirmar_entregas.clear();
     alertas_antiguas_pendientes_de_enviar.clear();
     for (tipo_estado_temporizador &t : temporizadores)
@@ -234,6 +237,48 @@ void Logica_Main::Guardar_Alertas_Sin_Guardar()
                 Guardar_Estado_Alerta(entrada.alerta);
 }
 
+// Al cerrar: un último intento con las alertas enviadas sin guardar (la que acaba de salir, en
+// el estado que tenga). Las que siguen sin guardarse se pierden con el proceso: cada una queda
+// en el registro, como crítica, con lo necesario para recuperarla.
+void Logica_Main::Ultimo_Guardado()
+{
+    if (alerta_activa_sin_guardar) {
+        alertas_sin_guardar.insert(alerta_activa.id_alerta, ldalerta_activa);
+        alerta_activa_sin_guardar = false;
+        Guardar_Estado_Alerta(alerta_activa);
+    }
+    Guardar_Alertas_Sin_Guardar();
+    for (auto sin_guardar = alertas_sin_guardar.cbegin(); sin_guardar != alertas_sin_guardar.cend();
+         ++sin_guardar) {
+        const tipo_al_alertas *alerta = &alerta_activa;
+        for (const auto *cola :
+             {&alertas_antiguas_pendientes_de_enviar, &alertas_pendientes_de_confirmar_entregas})
+            for (const tipo_alertas_pendientes &entrada : *cola)
+                if (entrada.alerta.id_alerta == sin_guardar.key())
+                    alerta = &entrada.alerta;
+        QStringList numeros;
+        for (const tipo_al_ldalertas &ldalerta : sin_guardar.value())
+            numeros << ldalerta.movil;
+        const auto momento = [](std::int64_t segundos) {
+            return segundos == 0 ? QStringLiteral("-")
+                                 : QDateTime::fromSecsSinceEpoch(segundos, Qt::UTC)
+                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+        qCCritical(log_consola,
+                   "Alerta sin guardar al cerrar: clave provisional %d, estado %d, momento UTC %s, momento "
+                   "local %s, recibida por el servidor (UTC) %s, entregada al servidor (UTC) %s, números: %s",
+                   sin_guardar.key(), alerta->estado_alerta,
+                   qPrintable(momento(alerta->fecha_hora_cliente_UTC_alerta)),
+                   qPrintable(momento(alerta->fecha_hora_cliente_LOCAL_alerta)),
+                   qPrintable(alerta->estado_alerta == _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA
+                                  ? momento(alerta->fecha_hora_servidor_UTC_alerta)
+                                  : QStringLiteral("-")),
+                   qPrintable(momento(alerta->fecha_hora_cliente_alerta_entregada_a_Servidor_UTC)),
+                   qPrintable(numeros.join(QLatin1String(", "))));
+    }
+    alertas_sin_guardar.clear();
+}
+
 // ---------------------------------------------------------------- ventana
 
 void Logica_Main::FormCreate()
@@ -241,13 +286,14 @@ void Logica_Main::FormCreate()
     registros.enviar_alertas.permitir_nueva_alerta_real = true;
     Numeracion_desde_Base();
     Reconstruir_Colas();
+    if (registros.enviar_alertas.destinatarios_sin_verificar)
+        efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_CELULARES_SIN_VERIFICAR));
 }
 
 void Logica_Main::Alertas_Renumeradas()
 {
-    // Lo que ya ha acabado se toma con la numeración vieja; lo que aún habla ya no se tomará.
-    for (tipo_conversacion *conversacion : {&alerta_real, &alertas_antiguas, &estado_alertas})
-        Recoger(*conversacion);
+    // La base ya tiene la numeración nueva: lo que traigan los trabajadores arrancados antes,
+    // hayan acabado o no, ya no se toma.
     ++numeracion;
     // Las alertas enviadas sin guardar no están en la base: siguen en sus colas.
     tipo_vector_alertas_pendientes antiguas_sin_guardar, pendientes_sin_guardar;
@@ -432,6 +478,11 @@ void Logica_Main::L_AlertaClick()
     const QString &impresora = registros.configuracion.nombre_impresora_POS;
     if (!impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS))
         efectos.Abrir_Cajon(impresora);
+    // Ya ha salido; que el usuario sepa que no llegará a nadie.
+    if (datos.numero_de_numeros == 0) {
+        qCCritical(log_consola, "La alerta %d ha salido sin ningún celular", alerta_activa.id_alerta);
+        efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_ALERTA_SIN_CELULARES));
+    }
     // La clave de la siguiente, ya con la alerta en camino.
     Reservar_Id_Alerta();
 }
@@ -502,7 +553,7 @@ void Logica_Main::T_Envio_Alertas_AntiguasTimer()
 {
     Recoger(alertas_antiguas);
     Guardar_Alertas_Sin_Guardar();
-    if (alertas_antiguas.Libre() && Datos_Cliente_Completos() &&
+    if (alertas_antiguas.Libre() && respuestas_lote_guardadas == 0 && Datos_Cliente_Completos() &&
         !alertas_antiguas_pendientes_de_enviar.isEmpty()) {
         Preparar(alertas_antiguas, _TIPO_DE_SOLICITUD__ALERTAS_ANTIGUAS_NO_ENTREGADAS);
         alertas_antiguas.datos.alertas_pendientes = alertas_antiguas_pendientes_de_enviar;
@@ -514,43 +565,59 @@ void Logica_Main::T_Envio_Alertas_AntiguasTimer()
     Log_Reenvio();
 }
 
+// Las respuestas de un lote se guardan por tandas: entre una y otra el bucle de mensajes atiende
+// lo que llegue, también el cierre. Lo que el cierre deja sin guardar sigue con estado -1 en la
+// base y sale en el lote del próximo arranque.
 void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
 {
     if (!alertas_antiguas.Acabado())
         return;
-    Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
     const tipo_datos_conexion_alerta &datos = alertas_antiguas.datos;
     if (De_Otra_Numeracion(alertas_antiguas)) {
         // Un lote de la numeración vieja: sus alertas ya no están en la base con esas claves.
         qCInfo(log_consola, "Respuesta a un lote de alertas de antes del re-registro: no se toma");
-    } else if (datos.entregada_a_servidor) {
-        qsizetype ultima = -1;
-        for (const tipo_alertas_pendientes &enviada : datos.alertas_pendientes) {
-            tipo_alertas_pendientes entrada = enviada;
-            entrada.alerta.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
-            entrada.alerta.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
-                datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
-            entrada.alerta.estado_alerta = _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
-            Guardar_Estado_Alerta(entrada.alerta);
-            entrada.veces_pedida_confirmacion = 0;
-            alertas_pendientes_de_confirmar_entregas.append(entrada);
-            ultima = alertas_pendientes_de_confirmar_entregas.size() - 1;
-            // Fuera de la cola de reenvío: la entrada de esta alerta (las que llegaron
-            // mientras el trabajador hablaba se quedan).
-            for (qsizetype i = 0; i < alertas_antiguas_pendientes_de_enviar.size(); ++i)
-                if (alertas_antiguas_pendientes_de_enviar[i].alerta.id_alerta == enviada.alerta.id_alerta) {
-                    alertas_antiguas_pendientes_de_enviar.removeAt(i);
-                    break;
-                }
-        }
-        if (ultima >= 0) {
-            Apagar(T_Solicitar_Estado_Alertas_Entregadas);
-            posicion_tratada = static_cast<std::int16_t>(ultima - 1);
-            Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
-        }
-    } else {
-        Encender(T_Envio_Alertas_Antiguas, T(T_Envio_Alertas_Antiguas).intervalo);
+        Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+        respuestas_lote_guardadas = 0;
+        Liberar(alertas_antiguas);
+        return;
     }
+    if (!datos.entregada_a_servidor) {
+        Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+        Encender(T_Envio_Alertas_Antiguas, T(T_Envio_Alertas_Antiguas).intervalo);
+        Liberar(alertas_antiguas);
+        return;
+    }
+    QElapsedTimer tanda;
+    tanda.start();
+    while (respuestas_lote_guardadas < datos.alertas_pendientes.size()) {
+        if (respuestas_lote_guardadas > 0 && tanda.elapsed() >= _TANDA_RESPUESTAS_LOTE) {
+            Encender(T_Fin_Hilo_Envio_Alertas_Antiguas, 0);
+            return;
+        }
+        const tipo_alertas_pendientes &enviada = datos.alertas_pendientes[respuestas_lote_guardadas++];
+        tipo_alertas_pendientes entrada = enviada;
+        entrada.alerta.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
+        entrada.alerta.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
+            datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
+        entrada.alerta.estado_alerta = _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
+        Guardar_Estado_Alerta(entrada.alerta);
+        entrada.veces_pedida_confirmacion = 0;
+        alertas_pendientes_de_confirmar_entregas.append(entrada);
+        // Fuera de la cola de reenvío: la entrada de esta alerta (las que llegaron mientras el
+        // trabajador hablaba se quedan).
+        for (qsizetype i = 0; i < alertas_antiguas_pendientes_de_enviar.size(); ++i)
+            if (alertas_antiguas_pendientes_de_enviar[i].alerta.id_alerta == enviada.alerta.id_alerta) {
+                alertas_antiguas_pendientes_de_enviar.removeAt(i);
+                break;
+            }
+    }
+    Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+    if (respuestas_lote_guardadas > 0) {
+        Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+        posicion_tratada = static_cast<std::int16_t>(alertas_pendientes_de_confirmar_entregas.size() - 2);
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
+    }
+    respuestas_lote_guardadas = 0;
     Liberar(alertas_antiguas);
 }
 

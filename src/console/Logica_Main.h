@@ -49,6 +49,8 @@ inline constexpr int _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR = 5000;
 inline constexpr int _INTERVALO_CONFIRMACIONES_AL_MOSTRAR = 100;
 inline constexpr int _INTERVALO_CONFIRMACIONES_TRAS_FALLO = 60000;
 inline constexpr int _INTERVALO_CONFIRMACIONES = 300000;
+// Lo que dura, como mucho, cada tanda de respuestas de un lote de reenvío que se guarda.
+inline constexpr qint64 _TANDA_RESPUESTAS_LOTE = 50; // ms
 
 // Veces que se ha preguntado por una alerta reconstruida al arrancar.
 inline constexpr std::int16_t _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR = 3;
@@ -77,7 +79,16 @@ public:
     // Un trabajador ha acabado y su resultado ya se ha tomado fuera de los manejadores: la
     // ventana vuelve a poner sus temporizadores.
     virtual void Conversacion_Terminada() = 0;
+    // Un aviso para el usuario que no detiene nada (la alerta sigue su camino).
+    virtual void Avisar_Usuario(const QString &texto) = 0;
 };
+
+inline constexpr char _TEXTO_ALERTA_SIN_CELULARES[] =
+    "La alerta ha salido sin ningún celular al que avisar: la lista no tiene ninguno activo que se "
+    "pueda comprobar. Revise la lista de celulares.";
+inline constexpr char _TEXTO_CELULARES_SIN_VERIFICAR[] =
+    "No se ha podido comprobar ningún celular de la lista: las alertas no llegarán a nadie. "
+    "Vuelva a introducir los celulares en la lista.";
 
 // Registros del proceso que lee la consola.
 struct tipo_registros_main {
@@ -104,7 +115,8 @@ public:
     Logica_Main(const Logica_Main &) = delete;
     Logica_Main &operator=(const Logica_Main &) = delete;
 
-    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas.
+    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas; si los
+    // celulares no se pueden comprobar, se avisa.
     void FormCreate();
     // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
     // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.
@@ -116,7 +128,9 @@ public:
     // Cierre: pide terminar a cada trabajador sin esperarlo, para que la ventana avise también a
     // los suyos antes de esperar a ninguno.
     void Pedir_Fin_Hilos();
-    // Cierre: pide terminar a cada trabajador, los espera y vacía las colas.
+    // Cierre: pide terminar a cada trabajador y los espera, intenta por última vez guardar las
+    // alertas enviadas sin guardar (las que siguen sin guardarse quedan en el registro como
+    // críticas) y vacía las colas.
     void Cerrar();
 
     // Se ha guardado un móvil: hay que preguntar por su aceptación enseguida.
@@ -205,6 +219,7 @@ private:
     void Renumerar_Sin_Guardar(tipo_alertas_pendientes &entrada);
     void Guardar_Estado_Alerta(tipo_al_alertas &alerta);
     void Guardar_Alertas_Sin_Guardar();
+    void Ultimo_Guardado();
     void Reconstruir_Colas();
     tipo_vector_alertas_pendientes Leer_Alertas(const QString &condicion);
 
@@ -234,6 +249,7 @@ private:
     tipo_vector_alertas_pendientes alertas_pendientes_de_confirmar_entregas;
     std::int16_t posicion_tratada = -1;
     tipo_conversacion alertas_antiguas{&Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer};
+    qsizetype respuestas_lote_guardadas = 0; // del lote que acaba de volver, las ya guardadas
     tipo_conversacion estado_alertas{&Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer};
     tipo_conversacion confirmaciones{&Logica_Main::T_Fin_Hilo_ConfirmacionesTimer};
     bool hay_permisos_que_solicitar = false;

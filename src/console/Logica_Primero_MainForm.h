@@ -16,6 +16,10 @@ inline constexpr int _TIEMPO_ESPERA_SERVICIO_BASE_DATOS = 30000; // ms
 inline constexpr char _TEXTO_PANTALLA_PEQUENA[] = "resolución de pantalla demasiado baja: al menos 1024x720";
 inline constexpr char _TEXTO_SIN_SERVICIO_BASE_DATOS[] = "no se encuentra S.B.D.";
 
+// Otra sesión del ordenador tiene el programa en marcha (el cerrojo de una sola copia) y
+// ninguna ventana de este usuario responde; `usuario` es el de esa sesión, si se sabe.
+QString Texto_Otra_Sesion(const QString &usuario);
+
 // Programas apartados por una actualización: el nombre del programa seguido de la fecha y
 // hora local en catorce cifras ("orvalis20240331153000").
 QString Patron_Programas_Apartados(const QString &nombre_programa);
@@ -34,3 +38,20 @@ enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar };
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
 // otra copia del programa).
 tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam);
+
+// Lo que pasa con una petición de alerta (la tecla global 77 o `orvalis --alerta`).
+enum class tipo_resultado_peticion_alerta {
+    Alerta_Lanzada,             // va a la consola, que la lanza (L_AlertaClick)
+    Bloqueo_60_s,               // hace menos de un minuto de la anterior: no se lanza
+    Pantalla_de_Datos_Abierta,  // la pantalla de datos y ajustes está a la vista: no se lanza
+    Prueba_de_Tecla_Contestada, // la prueba de la tecla la esperaba: cuenta como la tecla probada
+};
+
+// Dónde está el programa cuando llega la petición.
+struct tipo_situacion_alerta {
+    bool pantalla_de_datos_activa = false; // a la vista, o fuera solo por la prueba de la tecla
+    bool prueba_de_tecla_en_marcha = false;
+    bool alerta_permitida = true; // vg_datos_enviar_alertas.permitir_nueva_alerta_real
+};
+
+tipo_resultado_peticion_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion);

@@ -6,8 +6,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-TF_Primero_MainForm *F_Primero_MainForm = nullptr;
-
 TF_Primero_MainForm::TF_Primero_MainForm(QWidget *padre) : QWidget(padre)
 {
     setObjectName(QStringLiteral("F_Primero_MainForm"));
@@ -56,19 +54,52 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
     const auto *mensaje = static_cast<tipo_mensaje_aplicacion *>(evento);
     switch (Accion_de_Mensaje(mensaje->id_mensaje, mensaje->wParam)) {
     case tipo_accion_mensaje::Alerta:
-        if (Tecla_Alerta)
-            Tecla_Alerta(this);
+        Atender_Peticion_Alerta();
         break;
     case tipo_accion_mensaje::Prueba_Teclado:
         if (Tecla_Prueba)
             Tecla_Prueba(this);
         break;
     case tipo_accion_mensaje::Restaurar:
-        if (Restaurar)
-            Restaurar();
+        if (!Restaurar || !Restaurar())
+            Traer_Ventana_Actual();
         break;
     case tipo_accion_mensaje::Ninguna:
         break;
     }
     return false;
+}
+
+tipo_resultado_peticion_alerta TF_Primero_MainForm::Atender_Peticion_Alerta()
+{
+    const tipo_resultado_peticion_alerta resultado =
+        Resultado_Peticion_Alerta(Situacion_Alerta ? Situacion_Alerta() : tipo_situacion_alerta{});
+    switch (resultado) {
+    case tipo_resultado_peticion_alerta::Alerta_Lanzada:
+        if (Tecla_Alerta)
+            Tecla_Alerta(this);
+        break;
+    case tipo_resultado_peticion_alerta::Prueba_de_Tecla_Contestada:
+        if (Tecla_Prueba)
+            Tecla_Prueba(this);
+        break;
+    case tipo_resultado_peticion_alerta::Bloqueo_60_s:
+    case tipo_resultado_peticion_alerta::Pantalla_de_Datos_Abierta:
+        break;
+    }
+    return resultado;
+}
+
+// Las ventanas del programa a la vista (también minimizadas) vuelven a su tamaño y delante.
+void TF_Primero_MainForm::Traer_Ventana_Actual()
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets()) {
+        if (ventana == this || !ventana->isVisible() || ventana->windowType() == Qt::Popup ||
+            ventana->windowType() == Qt::ToolTip)
+            continue;
+        ventana->setWindowState((ventana->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        ventana->show();
+        ventana->raise();
+        ventana->activateWindow();
+    }
 }

@@ -1,11 +1,16 @@
 #pragma once
 // La primera ventana del programa: nunca se muestra y solo tiene el filtro de mensajes de la
 // aplicación (AppMessage), que ve cada evento antes de que se despache:
-// - tecla global 77 (o la petición de `orvalis --alerta`) → Tecla_Alerta;
+// - tecla global 77 (o la petición de `orvalis --alerta`) → Atender_Peticion_Alerta: según la
+//   Situacion_Alerta, Tecla_Alerta, Tecla_Prueba o nada;
 // - tecla global 27 → Tecla_Prueba (un tic de la prueba de tecla de la configuración);
-// - petición de restaurar de otra copia → Restaurar;
+// - petición de restaurar de otra copia → Restaurar (la consola vuelve de la bandeja o de la
+//   barra de tareas) o, si no la atiende, vuelve delante la ventana del programa que esté a la
+//   vista, también minimizada;
 // - Alt+F4, y el cierre que pide el gestor de ventanas, no cierran ninguna ventana.
 // Los ganchos los conecta el programa; uno sin conectar no hace nada.
+
+#include "Logica_Primero_MainForm.h"
 
 #include <QWidget>
 
@@ -21,16 +26,19 @@ public:
     // tecla global ni ninguna petición de otra copia.
     void Quitar_Filtro();
 
+    // Una petición de alerta: lo que se ha hecho con ella.
+    tipo_resultado_peticion_alerta Atender_Peticion_Alerta();
+
     std::function<void(QObject *sender)> Tecla_Alerta;
     std::function<void(QObject *sender)> Tecla_Prueba;
-    std::function<void()> Restaurar;
+    std::function<tipo_situacion_alerta()> Situacion_Alerta; // sin conectar: alerta permitida
+    std::function<bool()> Restaurar;                         // true: la consola vuelve de fuera
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     bool AppMessage(QObject *objeto, QEvent *evento);
+    void Traer_Ventana_Actual();
     bool filtro_instalado = false;
 };
-
-extern TF_Primero_MainForm *F_Primero_MainForm;

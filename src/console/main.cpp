@@ -13,10 +13,10 @@
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
+#include "Version_Programa.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,8 +27,6 @@
 #include <QTimer>
 
 #include <thread>
-
-TF_Main *F_Main = nullptr;
 
 namespace {
 
@@ -106,10 +104,6 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
         dependencias.hay_bandeja = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!dependencias.abrir_cajon)
         dependencias.abrir_cajon = [](const QString &impresora) { ::Abrir_Cajon(impresora); };
-    if (!dependencias.ejecutar)
-        dependencias.ejecutar = [](const QString &carpeta, const QString &programa) {
-            return Ejecutar_Aplicacion(carpeta, programa, QString(), true);
-        };
 
     ui->setupUi(this);
     // 1. El tamaño del panel principal, centrada en la pantalla.
@@ -179,8 +173,6 @@ TF_Main::~TF_Main()
 {
     // Los trabajadores terminan antes que el registro y la lámpara que usan.
     logica.reset();
-    if (F_Main == this)
-        F_Main = nullptr;
 }
 
 // ---------------------------------------------------------------- temporizadores
@@ -275,6 +267,12 @@ void TF_Main::Refrescar_Moviles()
 {
     if (!ui->P_Guia->isVisible())
         Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->Row());
+}
+
+// Después de lo que la lógica esté haciendo (una alerta sale antes de que se vea el aviso).
+void TF_Main::Avisar_Usuario(const QString &texto)
+{
+    QTimer::singleShot(0, this, [texto] { Mostrar_Aviso(texto); });
 }
 
 bool TF_Main::En_Bandeja() const
@@ -560,10 +558,12 @@ void TF_Main::TrayIconClick()
     Volver_de_Fuera();
 }
 
-void TF_Main::Restaurar_Aplicacion()
+bool TF_Main::Restaurar_Aplicacion()
 {
-    if (En_Bandeja())
-        Volver_de_Fuera();
+    if (!En_Bandeja())
+        return false;
+    Volver_de_Fuera();
+    return true;
 }
 
 // Vuelta de la bandeja o de la barra de tareas: por la entrada con contraseña si la hay.
@@ -644,6 +644,10 @@ void TF_Main::FormClose()
     if (cerrada)
         return;
     cerrada = true;
+    // Lo primero, el canal: una copia que arranque ahora espera a que esta termine en vez de
+    // pedirle que vuelva.
+    if (Quitar_Canal)
+        Quitar_Canal();
     // 1-3. Fuera de la vista; sin filtro de mensajes ni tecla de alerta.
     hide();
     tray_icon->hide();
@@ -658,14 +662,8 @@ void TF_Main::FormClose()
     alerta_prueba->Cerrar();
     Aplicar_Temporizadores();
     Aplicar_Alerta_Prueba();
-    // 7. Tras una actualización, el programa nuevo arranca en lugar de este.
-    if (vg_configuracion_alerta_pc.reiniciar_alerta) {
-        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
-        const QFileInfo programa(QCoreApplication::applicationFilePath());
-        if (!dependencias.ejecutar(programa.absolutePath() + QLatin1Char('/'), programa.fileName()))
-            qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
-    }
-    // 8.
+    // 7-8. El bucle de mensajes termina; tras una actualización, el programa arranca la versión
+    // nueva cuando ya ha soltado la base de datos y el cerrojo.
     if (Terminar_Aplicacion)
         Terminar_Aplicacion();
     else

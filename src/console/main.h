@@ -8,11 +8,13 @@
 //     esta se oculta).
 //   Mostrar_Entrada: muestra la entrada con contraseña al volver de la bandeja o de la barra
 //     de tareas cuando hay contraseña.
+//   Quitar_Canal: lo primero del cierre: otra copia que arranque ya no encuentra esta.
 //   Quitar_Filtro_Mensajes: quita el filtro de mensajes de la aplicación al cerrar.
 //   Terminar_Aplicacion: termina el bucle de mensajes al cerrar (sin conectar: quit()).
 // Métodos que llama el programa:
 //   L_AlertaClick(emisor): la tecla de alerta.
-//   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse.
+//   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse; false si la
+//     consola no estaba fuera (en la bandeja o minimizada) y no ha hecho nada.
 //   Cerrar_Consola(): el cierre de la sesión (SIGTERM/SIGINT); el mismo que FormClose.
 //   Alertas_Renumeradas(): un re-registro ha rehecho el histórico de alertas.
 //
@@ -51,7 +53,6 @@ public:
         Logica_Main::tipo_fabrica_hilos fabrica;
         std::function<bool()> hay_bandeja;                         // QSystemTrayIcon::isSystemTrayAvailable
         std::function<void(const QString &impresora)> abrir_cajon; // Abrir_Cajon
-        std::function<bool(const QString &carpeta, const QString &programa)> ejecutar; // Ejecutar_Aplicacion
     };
 
     // Es la creación de la ventana (FormCreate): registra la tecla de alerta y reconstruye
@@ -63,11 +64,12 @@ public:
     std::function<void()> Mostrar_Configuracion;
     std::function<void()> Mostrar_Informacion;
     std::function<void()> Mostrar_Entrada;
+    std::function<void()> Quitar_Canal;
     std::function<void()> Quitar_Filtro_Mensajes;
     std::function<void()> Terminar_Aplicacion;
 
     void L_AlertaClick(QObject *emisor);
-    void Restaurar_Aplicacion();
+    bool Restaurar_Aplicacion();
     void Cerrar_Consola();
     void Alertas_Renumeradas();
 
@@ -146,6 +148,7 @@ private:
     bool Editando_Moviles() const override;
     void Refrescar_Moviles() override;
     void Conversacion_Terminada() override { Aplicar_Temporizadores(); }
+    void Avisar_Usuario(const QString &texto) override;
 
     std::unique_ptr<Ui::TF_Main> ui;
     tipo_dependencias dependencias;
@@ -167,5 +170,3 @@ private:
     std::unique_ptr<Logica_Alerta_Prueba> alerta_prueba;
     std::unique_ptr<Logica_Main> logica;
 };
-
-extern TF_Main *F_Main;

@@ -62,11 +62,9 @@ protected:
 
 private:
     void FormShow();
-    void Mostrar_Fallo_Consulta(const QString &texto);
 
     std::unique_ptr<Ui::TF_Registro> ui;
     std::unique_ptr<Logica_Registro> logica;
     tipo_panel_superpuesto panel;
+    std::unique_ptr<tipo_consulta_servidor> consulta;
 };
-
-extern TF_Registro *F_Registro;

@@ -1,7 +1,6 @@
 #include "Gestion_de_Aplicacion.h"
 #include "Mensajes_Aplicacion.h"
 #include "Registro_Diagnostico.h"
-#include "Version_Incrustada.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,16 +8,18 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtEndian>
 
-#include <elf.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,82 +27,15 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-// --- Versión ---
-
-struct tipo_version_fichero {
-    std::uint32_t alta = 0;
-    std::uint32_t baja = 0;
-};
-
-template <typename T> std::optional<T> Leer_Estructura(const uchar *datos, qint64 tamano, quint64 posicion)
+// El texto del error `numero` del sistema (strerror no sirve entre hilos).
+QByteArray Texto_Error(int numero)
 {
-    if (posicion > quint64(tamano) || quint64(tamano) - posicion < sizeof(T))
-        return std::nullopt;
-    T valor;
-    std::memcpy(&valor, datos + posicion, sizeof(T));
-    return valor;
-}
-
-// Busca la nota de versión en las secciones de notas de un ELF de la arquitectura propia.
-template <typename Cabecera, typename Seccion>
-std::optional<tipo_version_fichero> Buscar_Nota_Version(const uchar *datos, qint64 tamano)
-{
-    const auto cabecera = Leer_Estructura<Cabecera>(datos, tamano, 0);
-    if (!cabecera || cabecera->e_shentsize != sizeof(Seccion))
-        return std::nullopt;
-    for (quint64 i = 0; i < cabecera->e_shnum; ++i) {
-        const auto seccion = Leer_Estructura<Seccion>(datos, tamano, cabecera->e_shoff + i * sizeof(Seccion));
-        if (!seccion)
-            return std::nullopt;
-        if (seccion->sh_type != SHT_NOTE)
-            continue;
-        const quint64 alineacion = seccion->sh_addralign == 8 ? 8 : 4;
-        const auto alinear = [alineacion](quint64 n) { return (n + alineacion - 1) & ~(alineacion - 1); };
-        quint64 posicion = seccion->sh_offset;
-        if (posicion > quint64(tamano) || seccion->sh_size > quint64(tamano) - posicion)
-            continue;
-        const quint64 fin = posicion + seccion->sh_size;
-        while (fin - posicion >= 3 * sizeof(std::uint32_t)) {
-            const auto longitudes = Leer_Estructura<std::array<std::uint32_t, 3>>(datos, tamano, posicion);
-            const quint64 nombre = posicion + sizeof(*longitudes);
-            const quint64 contenido = nombre + alinear((*longitudes)[0]);
-            const quint64 siguiente = contenido + alinear((*longitudes)[1]);
-            if (siguiente > fin)
-                break;
-            if ((*longitudes)[0] == sizeof(_NOTA_VERSION_NOMBRE) && (*longitudes)[2] == _NOTA_VERSION_TIPO &&
-                (*longitudes)[1] == 2 * sizeof(std::uint32_t) &&
-                std::memcmp(datos + nombre, _NOTA_VERSION_NOMBRE, sizeof(_NOTA_VERSION_NOMBRE)) == 0) {
-                const auto version = Leer_Estructura<std::array<std::uint32_t, 2>>(datos, tamano, contenido);
-                return tipo_version_fichero{(*version)[0], (*version)[1]};
-            }
-            posicion = siguiente;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<tipo_version_fichero> Leer_Version_Fichero(const QString &nombre_fichero)
-{
-    QFile fichero(nombre_fichero);
-    if (!fichero.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 tamano = fichero.size();
-    if (tamano < EI_NIDENT)
-        return std::nullopt;
-    const uchar *datos = fichero.map(0, tamano);
-    if (!datos)
-        return std::nullopt;
-    if (std::memcmp(datos, ELFMAG, SELFMAG) != 0 || datos[EI_DATA] != ELFDATA2LSB)
-        return std::nullopt;
-    if (datos[EI_CLASS] == ELFCLASS64)
-        return Buscar_Nota_Version<Elf64_Ehdr, Elf64_Shdr>(datos, tamano);
-    if (datos[EI_CLASS] == ELFCLASS32)
-        return Buscar_Nota_Version<Elf32_Ehdr, Elf32_Shdr>(datos, tamano);
-    return std::nullopt;
+    return QByteArray::fromStdString(std::generic_category().message(numero));
 }
 
 // --- Arrancar un programa ---
@@ -127,7 +61,7 @@ struct tipo_orden {
 {
     sigset_t ninguna;
     sigemptyset(&ninguna);
-    sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    pthread_sigmask(SIG_SETMASK, &ninguna, nullptr);
     struct sigaction por_defecto = {};
     por_defecto.sa_handler = SIG_DFL;
     for (int senal = 1; senal < NSIG; ++senal)
@@ -162,30 +96,90 @@ QString Nombre_Seguro(const QString &nombre)
     return seguro;
 }
 
-// Abre (o crea, legible por todos) el fichero del cerrojo. En carpetas con bit pegajoso
-// el fichero de otro usuario no se puede abrir con O_CREAT, así que primero sin él.
+// Abre (o crea, legible por todos) el fichero del cerrojo; solo vale un fichero normal. Sin
+// esperar nunca (una FIFO que alguien deje en su lugar no detiene el arranque) y sin seguir
+// enlaces. En carpetas con bit pegajoso el fichero de otro usuario no se puede abrir con
+// O_CREAT, así que primero sin él.
 int Abrir_Fichero_Cerrojo(const QByteArray &ruta)
 {
+    constexpr int _MODO = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int intento = 0; intento < 10; ++intento) {
-        int fd = open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        fd = open(ruta.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            fchmod(fd, 0644); // sin la máscara del proceso: los demás usuarios también lo abren
-            return fd;
+        int fd = open(ruta.constData(), _MODO);
+        if (fd < 0 && errno == ENOENT) {
+            fd = open(ruta.constData(), _MODO | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0)
+                fchmod(fd, 0644); // sin la máscara del proceso: los demás usuarios también lo abren
+            else if (errno == EEXIST)
+                continue;
         }
-        if (errno != EEXIST)
+        if (fd < 0)
             return -1;
+        struct stat datos;
+        if (fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        return fd;
     }
     return -1;
+}
+
+QString Carpeta_Usuario();
+
+// El cerrojo de la máquina; si su fichero no se puede usar (otra cosa que un fichero normal,
+// un enlace), el de la carpeta privada del usuario, que nadie más puede ocupar: así al menos
+// este usuario no tiene dos copias.
+int Abrir_Cerrojo(const QString &nombre, QByteArray &ruta)
+{
+    const QString fichero = QStringLiteral("/orvalis-") + Nombre_Seguro(nombre) + QStringLiteral(".cerrojo");
+    ruta = QFile::encodeName(Carpeta_Cerrojos() + fichero);
+    const int fd = Abrir_Fichero_Cerrojo(ruta);
+    if (fd >= 0)
+        return fd;
+    qCWarning(log_plataforma, "una sola copia: no se puede usar %s (%s); se usa el cerrojo del usuario",
+              ruta.constData(), Texto_Error(errno).constData());
+    const QString propia = Carpeta_Usuario();
+    if (propia.isEmpty())
+        return -1;
+    ruta = QFile::encodeName(propia + fichero);
+    return Abrir_Fichero_Cerrojo(ruta);
+}
+
+// El proceso que tiene el bloqueo del fichero (dispositivo, nodo), según /proc/locks.
+std::optional<pid_t> Proceso_con_Bloqueo(dev_t dispositivo, ino_t nodo)
+{
+    QFile bloqueos(QStringLiteral("/proc/locks"));
+    if (!bloqueos.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; las esperas llevan "->".
+    for (const QByteArray &linea : bloqueos.readAll().split('\n')) {
+        const QList<QByteArray> campos = linea.simplified().split(' ');
+        if (campos.size() < 6 || campos[1] != "FLOCK")
+            continue;
+        const QList<QByteArray> fichero = campos[5].split(':');
+        bool numeros = fichero.size() == 3;
+        const unsigned mayor = numeros ? fichero[0].toUInt(&numeros, 16) : 0;
+        const unsigned menor = numeros ? fichero[1].toUInt(&numeros, 16) : 0;
+        const qulonglong inodo = numeros ? fichero[2].toULongLong(&numeros) : 0;
+        bool pid_valido = false;
+        const pid_t pid = static_cast<pid_t>(campos[4].toInt(&pid_valido));
+        if (numeros && pid_valido && pid > 0 && inodo == nodo && mayor == major(dispositivo) &&
+            menor == minor(dispositivo))
+            return pid;
+    }
+    return std::nullopt;
 }
 
 // --- Mensajes entre copias ---
 
 constexpr qsizetype _TAMANO_MENSAJE = 4 + 8 + 8;
 
-// Carpeta privada del usuario para el canal: la de ejecución de la sesión o una propia en /tmp.
+// El canal en el que escucha este proceso.
+QPointer<QLocalServer> vg_servidor_ventana;
+
+// Carpeta privada del usuario para el canal: la de ejecución de la sesión, una propia en /tmp
+// o, si otro usuario ocupó ese nombre en /tmp, una propia en la carpeta personal.
 QString Carpeta_Usuario()
 {
     const auto privada = [](const QByteArray &ruta) {
@@ -196,12 +190,14 @@ QString Carpeta_Usuario()
     const QByteArray sesion = qgetenv("XDG_RUNTIME_DIR");
     if (!sesion.isEmpty() && privada(sesion))
         return QFile::decodeName(sesion);
-    const QByteArray propia =
-        QFile::encodeName(QDir::tempPath()) + "/orvalis-" + QByteArray::number(geteuid());
-    mkdir(propia.constData(), 0700);
-    if (privada(propia))
-        return QFile::decodeName(propia);
-    qCWarning(log_plataforma, "ventana: %s no es una carpeta privada del usuario", propia.constData());
+    const QByteArray usuario = QByteArray::number(geteuid());
+    for (const QByteArray &propia : {QFile::encodeName(QDir::tempPath()) + "/orvalis-" + usuario,
+                                     QFile::encodeName(QDir::homePath()) + "/.orvalis-" + usuario}) {
+        mkdir(propia.constData(), 0700);
+        if (privada(propia))
+            return QFile::decodeName(propia);
+        qCWarning(log_plataforma, "ventana: %s no es una carpeta privada del usuario", propia.constData());
+    }
     return {};
 }
 
@@ -235,22 +231,6 @@ void Atender_Conexion(QLocalSocket *conexion)
 
 } // namespace
 
-QString Version_Programa(const QString &nombre_fichero, bool ver_segundo_numero, bool ver_tercer_numero,
-                         bool ver_cuarto_numero)
-{
-    const std::optional<tipo_version_fichero> version = Leer_Version_Fichero(nombre_fichero);
-    if (!version)
-        return {};
-    QString texto = QString::number(version->alta >> 16);
-    if (ver_segundo_numero)
-        texto += u'.' + QString::number(version->alta & 0xFFFF);
-    if (ver_tercer_numero)
-        texto += u'.' + QString::number(version->baja >> 16);
-    if (ver_cuarto_numero)
-        texto += u'.' + QString::number(version->baja & 0xFFFF);
-    return texto;
-}
-
 bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion, const QString &argumentos,
                          bool oculto)
 {
@@ -267,7 +247,8 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
     if (nulo < 0 || pipe2(aviso, O_CLOEXEC) != 0) {
         if (nulo >= 0)
             close(nulo);
-        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa), strerror(errno));
+        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
+                  Texto_Error(errno).constData());
         return false;
     }
     const pid_t hijo = fork();
@@ -298,7 +279,7 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
         arrancado = false;
     if (!arrancado)
         qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
-                  leidos > 0 ? strerror(error) : "no se pudo crear el proceso");
+                  leidos > 0 ? Texto_Error(error).constData() : "no se pudo crear el proceso");
     return arrancado;
 }
 
@@ -311,12 +292,11 @@ bool Primera_Ventana_Oculta()
 
 bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, tipo_handle_mutex &handle)
 {
-    const QByteArray ruta = QFile::encodeName(Carpeta_Cerrojos() + QStringLiteral("/orvalis-") +
-                                              Nombre_Seguro(MutexName) + QStringLiteral(".cerrojo"));
-    const int abierto = Abrir_Fichero_Cerrojo(ruta);
+    QByteArray ruta;
+    const int abierto = Abrir_Cerrojo(MutexName, ruta);
     if (abierto < 0) {
         qCWarning(log_plataforma, "una sola copia: no se puede abrir %s: %s", ruta.constData(),
-                  strerror(errno));
+                  Texto_Error(errno).constData());
         return false;
     }
     // Por encima de la entrada y las salidas normales, para que 0 siga significando "ninguno".
@@ -330,7 +310,7 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
         close(fd);
         if (!otra_copia)
             qCWarning(log_plataforma, "una sola copia: no se puede bloquear %s: %s", ruta.constData(),
-                      strerror(errno));
+                      Texto_Error(errno).constData());
         return otra_copia;
     }
     if (KeepMutex)
@@ -338,6 +318,33 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
     else
         close(fd);
     return false;
+}
+
+tipo_dueno_cerrojo Dueno_del_Cerrojo(const QString &MutexName)
+{
+    tipo_dueno_cerrojo dueno;
+    QByteArray ruta;
+    const int fd = Abrir_Cerrojo(MutexName, ruta);
+    if (fd < 0)
+        return dueno;
+    struct stat fichero;
+    const bool visto = fstat(fd, &fichero) == 0;
+    close(fd);
+    const std::optional<pid_t> pid =
+        visto ? Proceso_con_Bloqueo(fichero.st_dev, fichero.st_ino) : std::nullopt;
+    struct stat proceso;
+    if (!pid || stat(QByteArray("/proc/" + QByteArray::number(*pid)).constData(), &proceso) != 0)
+        return dueno;
+    dueno.conocido = true;
+    dueno.propio = proceso.st_uid == geteuid();
+    std::array<char, 4096> memoria{};
+    struct passwd datos {};
+    struct passwd *encontrado = nullptr;
+    if (getpwuid_r(proceso.st_uid, &datos, memoria.data(), memoria.size(), &encontrado) == 0 && encontrado)
+        dueno.usuario = QString::fromLocal8Bit(encontrado->pw_name);
+    else
+        dueno.usuario = QString::number(proceso.st_uid);
+    return dueno;
 }
 
 void Cerrar_Mutex(tipo_handle_mutex &handle)
@@ -353,11 +360,12 @@ bool Publicar_Ventana(const QString &nombre_ventana)
     QCoreApplication *aplicacion = QCoreApplication::instance();
     if (canal.isEmpty() || !aplicacion)
         return false;
-    // Un canal que dejó una copia que murió se reemplaza; uno que aún escucha, no.
-    if (!Handle_de_Ventana(nombre_ventana).es_nula()) {
-        qCWarning(log_plataforma, "ventana: otro proceso ya escucha en %s", qPrintable(canal));
-        return false;
-    }
+    Retirar_Ventana();
+    // Quien tiene el cerrojo es dueño del nombre: un canal que encuentre ahí es de una copia
+    // que murió o que se está cerrando, y se reemplaza.
+    if (!Handle_de_Ventana(nombre_ventana).es_nula())
+        qCWarning(log_plataforma, "ventana: se reemplaza el canal de una copia que se cierra: %s",
+                  qPrintable(canal));
     QLocalServer::removeServer(canal);
     auto *servidor = new QLocalServer(aplicacion);
     servidor->setSocketOptions(QLocalServer::UserAccessOption);
@@ -380,7 +388,14 @@ bool Publicar_Ventana(const QString &nombre_ventana)
             Atender_Conexion(conexion);
         }
     });
+    vg_servidor_ventana = servidor;
     return true;
+}
+
+void Retirar_Ventana()
+{
+    // Cerrar el servidor borra su fichero: otra copia ya no encuentra esta.
+    delete vg_servidor_ventana.data();
 }
 
 tipo_handle_ventana Handle_de_Ventana(const QString &nombre_ventana)

@@ -1,16 +1,8 @@
 #pragma once
-// El programa frente al sistema: su versión, arrancar otro programa, una sola copia en
-// marcha por máquina y los mensajes entre la copia que arranca y la que ya estaba.
+// El programa frente al sistema: arrancar otro programa, una sola copia en marcha por máquina
+// y los mensajes entre la copia que arranca y la que ya estaba.
 
 #include <QString>
-
-// --- Versión ---
-
-// Versión de fichero del programa `nombre_fichero` (nota de versión incrustada): el número
-// mayor y, según se pida, ".menor", ".revisión" y ".compilación", en ese orden. Un fichero
-// sin versión, ilegible o que no es un programa da el texto vacío.
-QString Version_Programa(const QString &nombre_fichero, bool ver_segundo_numero, bool ver_tercer_numero,
-                         bool ver_cuarto_numero);
 
 // --- Arrancar un programa ---
 
@@ -31,11 +23,20 @@ bool Primera_Ventana_Oculta();
 // Descriptor del cerrojo de una sola copia que el proceso guarda; 0 es ninguno.
 using tipo_handle_mutex = qintptr;
 
-// Toma el cerrojo de máquina `MutexName` (común a todos los usuarios). Devuelve true cuando
-// otra copia lo tiene. Si no, devuelve false y, con `KeepMutex`, deja en `handle` el cerrojo,
-// que se suelta al terminar el proceso (también si muere) o con Cerrar_Mutex; sin
-// `KeepMutex` lo suelta en el acto.
+// Toma el cerrojo de máquina `MutexName` (común a todos los usuarios; si su fichero no es un
+// fichero normal, el de la carpeta privada del usuario). Devuelve true cuando otra copia lo tiene. Si no,
+// devuelve false y, con `KeepMutex`, deja en `handle` el cerrojo, que se suelta al terminar el proceso
+// (también si muere) o con Cerrar_Mutex; sin `KeepMutex` lo suelta en el acto.
 bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, tipo_handle_mutex &handle);
+
+// Quién tiene el cerrojo `MutexName`: el usuario dueño del proceso que lo guarda, cuando el
+// sistema lo dice (conocido), y si es este mismo usuario (propio).
+struct tipo_dueno_cerrojo {
+    bool conocido = false;
+    bool propio = false;
+    QString usuario; // nombre de la cuenta, o su número si no tiene nombre
+};
+tipo_dueno_cerrojo Dueno_del_Cerrojo(const QString &MutexName);
 
 // Suelta el cerrojo guardado (antes de arrancar la copia que reemplaza a esta) y deja `handle` en 0.
 void Cerrar_Mutex(tipo_handle_mutex &handle);
@@ -50,8 +51,13 @@ struct tipo_handle_ventana {
 
 // Hace que Handle_de_Ventana encuentre este proceso por `nombre_ventana` y que los mensajes
 // que le manden lleguen como tipo_mensaje_aplicacion al filtro de la aplicación. Solo
-// aceptan mensajes de procesos del mismo usuario. Devuelve si quedó escuchando.
+// aceptan mensajes de procesos del mismo usuario. La llama quien tiene el cerrojo de una sola
+// copia, que es dueño del nombre: el canal de otra copia que encuentre (una que se cierra) se
+// reemplaza. Devuelve si quedó escuchando.
 bool Publicar_Ventana(const QString &nombre_ventana);
+
+// Deja de escuchar y quita el canal: ninguna otra copia encuentra ya este proceso.
+void Retirar_Ventana();
 
 // La ventana publicada con ese nombre por otra copia del mismo usuario que ya escucha; si no
 // hay ninguna, la ventana 0.

@@ -31,7 +31,7 @@ QString Nombre_Procesador(const QString &raiz)
             const qsizetype dos_puntos = linea.indexOf(u':');
             if (dos_puntos < 0 || linea.left(dos_puntos).trimmed() != QLatin1String(clave))
                 continue;
-            const QString valor = linea.mid(dos_puntos + 1).simplified();
+            QString valor = linea.mid(dos_puntos + 1).simplified();
             if (!valor.isEmpty())
                 return valor;
         }

@@ -14,9 +14,16 @@
 #include "Ventanas_Programa.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScreen>
+#include <QThread>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -25,6 +32,11 @@ constexpr int _SALIDA_CORRECTA = 0;
 constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
 constexpr int _SALIDA_OTRA_COPIA = 3;
+
+// Lo que se espera a una copia de este usuario que tiene el cerrojo sin escuchar: se está
+// cerrando (y suelta el cerrojo tras soltar la base y parar el motor) o aún arranca.
+constexpr qint64 _ESPERA_COPIA_SIN_VENTANA = 20000; // ms
+constexpr unsigned long _PAUSA_ESPERA_COPIA = 200;  // ms
 
 int Pedir_Alerta_a_Copia_en_Marcha()
 {
@@ -41,14 +53,67 @@ int Pedir_Alerta_a_Copia_en_Marcha()
 }
 
 // Un mensaje de una comprobación fallida, en un cuadro centrado en la pantalla.
-int Fallo_de_Arranque(const QString &texto)
+int Fallo_de_Arranque(const QString &texto, int salida = _SALIDA_ERROR)
 {
     qCCritical(log_consola, "%s", qPrintable(texto));
-    Mostrar_Mensaje(texto);
-    return _SALIDA_ERROR;
+    if (!Fin_Sesion_Pedida())
+        Mostrar_Mensaje(texto);
+    return salida;
 }
 
-int Ejecutar_Programa()
+// Fin de sesión con un cuadro a la vista: se cierra como si se hubiera contestado.
+void Cerrar_Cuadros()
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (auto *cuadro = qobject_cast<QDialog *>(ventana); cuadro && cuadro->isVisible())
+            cuadro->done(QDialog::Rejected);
+}
+
+// Otra copia tiene el cerrojo. La de este usuario que escucha recibe la petición de volver y
+// esta termina sin más. Una que no escucha se está cerrando o aún arranca: se espera a que
+// suelte el cerrojo (entonces se queda en `cerrojo` y esta sigue; devuelve nada) o a que
+// escuche. La de otro usuario no se espera: un mensaje lo dice.
+std::optional<int> Copia_en_Marcha(const QString &nombre, tipo_handle_mutex &cerrojo)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    tipo_dueno_cerrojo dueno;
+    for (;;) {
+        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
+        if (Enviar_Mensaje_a_Aplicacion(ventana, _CM_RESTAURAR_APLICACION, 0, 0)) {
+            qCInfo(log_consola, "otra copia del programa está en marcha; se le pide que vuelva");
+            return _SALIDA_CORRECTA;
+        }
+        dueno = Dueno_del_Cerrojo(nombre);
+        if ((dueno.conocido && !dueno.propio) || reloj.elapsed() > _ESPERA_COPIA_SIN_VENTANA ||
+            Fin_Sesion_Pedida())
+            break;
+        QThread::msleep(_PAUSA_ESPERA_COPIA);
+        if (!Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo)) {
+            qCInfo(log_consola, "la copia anterior del programa ha terminado");
+            return std::nullopt;
+        }
+    }
+    if (Fin_Sesion_Pedida())
+        return _SALIDA_CORRECTA;
+    return Fallo_de_Arranque(Texto_Otra_Sesion(dueno.conocido ? dueno.usuario : QString()),
+                             _SALIDA_OTRA_COPIA);
+}
+
+// Tras una actualización, la versión nueva arranca en lugar de esta, una sola vez: al final
+// del cierre o, si el cierre por fin de sesión no acaba a tiempo, justo antes de terminar.
+void Arrancar_Version_Nueva()
+{
+    static std::atomic<bool> arrancada{false};
+    if (arrancada.exchange(true))
+        return;
+    const QFileInfo programa(QCoreApplication::applicationFilePath());
+    if (!Ejecutar_Aplicacion(programa.absolutePath() + QLatin1Char('/'), programa.fileName(), QString(),
+                             true))
+        qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
+}
+
+int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
 {
     // Comprobaciones, en orden; la primera que falla termina.
     const QScreen *pantalla = QGuiApplication::primaryScreen();
@@ -60,34 +125,50 @@ int Ejecutar_Programa()
     const QString nombre = QString::fromLatin1(_NOMBRE_APLICACION);
     vg_configuracion_alerta_pc.nombre_de_todos_los_caption_de_los_formularios = nombre;
     tipo_handle_mutex cerrojo = 0;
-    if (Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo)) {
-        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
-        const bool avisada = Enviar_Mensaje_a_Aplicacion(ventana, _CM_RESTAURAR_APLICACION, 0, 0);
-        qCInfo(log_consola, "otra copia del programa está en marcha; %s",
-               avisada ? "se le pide que vuelva" : "no se encuentra su ventana");
-        return avisada ? _SALIDA_CORRECTA : _SALIDA_OTRA_COPIA;
-    }
+    if (Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo))
+        if (const std::optional<int> salida = Copia_en_Marcha(nombre, cerrojo))
+            return *salida;
     vg_configuracion_alerta_pc.mutex_handle = cerrojo;
+    if (Fin_Sesion_Pedida())
+        return _SALIDA_CORRECTA;
 
     int resultado = _SALIDA_CORRECTA;
+    bool reiniciar = false;
     {
         tipo_ventanas_programa ventanas;
         QString error;
         if (!ventanas.Crear(error)) {
-            resultado = Fallo_de_Arranque(error);
+            resultado = Fin_Sesion_Pedida() ? _SALIDA_CORRECTA : Fallo_de_Arranque(error);
         } else {
             // La otra copia que arranque encuentra esta cuando ya tiene sus ventanas.
             Publicar_Ventana(nombre);
-            tipo_aviso_fin_sesion fin_sesion;
-            QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &fin_sesion,
-                             [&ventanas] { ventanas.Cerrar(); });
+            // El fin de sesión cierra como la consola, fuera del cuadro que pudiera estar a la
+            // vista (ya cerrado): en el bucle de mensajes principal.
+            QObject contexto;
+            QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &contexto,
+                             [&contexto, &ventanas] {
+                                 QMetaObject::invokeMethod(
+                                     &contexto, [&ventanas] { ventanas.Cerrar(); }, Qt::QueuedConnection);
+                             });
+            Fijar_Ultima_Accion([] {
+                if (vg_configuracion_alerta_pc.reiniciar_alerta)
+                    Arrancar_Version_Nueva();
+            });
             if (Sesion_Wayland())
                 qCWarning(log_consola, "%s", _TEXTO_TECLA_EN_WAYLAND);
             ventanas.Mostrar_Primera_Ventana();
             resultado = QApplication::exec();
+            reiniciar = vg_configuracion_alerta_pc.reiniciar_alerta;
         }
     }
+    // La base ya está suelta (las ventanas no existen); el motor se para. Solo entonces la
+    // versión nueva puede abrirla.
+    Retirar_Ventana();
     Cerrar_Motor_Base_Datos();
+    if (reiniciar) {
+        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
+        Arrancar_Version_Nueva();
+    }
     return resultado;
 }
 
@@ -95,8 +176,12 @@ int Ejecutar_Programa()
 
 int main(int argc, char **argv)
 {
+    // La copia que arranca otra tras una actualización le deja sus salidas; si quien las leía ya
+    // no está, escribir una línea del registro no debe terminar el programa.
+    std::signal(SIGPIPE, SIG_IGN);
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
+    Vigilar_Senales_Fin_Sesion();
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -107,8 +192,12 @@ int main(int argc, char **argv)
     if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
         return Pedir_Alerta_a_Copia_en_Marcha();
 
+    // Desde aquí, un fin de sesión cierra el cuadro que esté a la vista.
+    tipo_aviso_fin_sesion fin_sesion;
+    QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &fin_sesion, &Cerrar_Cuadros);
+
     QString error;
     if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))
         return Fallo_de_Arranque(error);
-    return Ejecutar_Programa();
+    return Ejecutar_Programa(fin_sesion);
 }

@@ -16,30 +16,22 @@
 #include "Recoger_Datos_de_Cliente.h"
 #include "Registro.h"
 #include "Registro_Diagnostico.h"
+#include "Senales_Sesion.h"
 #include "main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
-// Crea una ventana y la deja en su puntero global, que usan las demás piezas del programa.
-template <class T, class... Argumentos>
-void Crear_Ventana(std::unique_ptr<T> &ventana, T *&global, Argumentos &&...argumentos)
-{
-    ventana = std::make_unique<T>(std::forward<Argumentos>(argumentos)...);
-    global = ventana.get();
-}
-
-// Borra el puntero global antes de destruir la ventana: nadie la alcanza a medio destruir.
-template <class T> void Destruir_Ventana(std::unique_ptr<T> &ventana, T *&global)
-{
-    global = nullptr;
-    ventana.reset();
-}
+// Lo que se espera a una base de datos que otro proceso tiene abierta, y cada cuánto se mira.
+constexpr qint64 _ESPERA_BASE_EN_USO = 15000;     // ms
+constexpr unsigned long _PAUSA_BASE_EN_USO = 250; // ms
 
 } // namespace
 
@@ -48,41 +40,48 @@ tipo_ventanas_programa::tipo_ventanas_programa() = default;
 tipo_ventanas_programa::~tipo_ventanas_programa()
 {
     // En el orden inverso al de creación.
-    Destruir_Ventana(registro, F_Registro);
-    Destruir_Ventana(anuncios, F_Anuncios);
-    Destruir_Ventana(actualizaciones, F_Main_Actualizaciones_Alerta);
-    Destruir_Ventana(entrada, F_Entrada);
-    Destruir_Ventana(main, F_Main);
-    Destruir_Ventana(historico, F_Historico_de_Alertas);
-    Destruir_Ventana(informacion, F_Informacion);
-    Destruir_Ventana(recoger_datos, F_Recoger_Datos_de_Cliente);
-    Destruir_Ventana(consultas, F_Consultas_BD);
-    Destruir_Ventana(configuracion, F_Configuracion);
-    Destruir_Ventana(primero, F_Primero_MainForm);
+    registro.reset();
+    anuncios.reset();
+    actualizaciones.reset();
+    entrada.reset();
+    main.reset();
+    historico.reset();
+    informacion.reset();
+    recoger_datos.reset();
+    consultas.reset();
+    configuracion.reset();
+    primero.reset();
 }
 
 bool tipo_ventanas_programa::Crear(QString &error)
 {
-    Crear_Ventana(primero, F_Primero_MainForm);
-    // Programas que apartó una actualización anterior.
+    primero = std::make_unique<TF_Primero_MainForm>();
+    configuracion = std::make_unique<TF_Configuracion>();
+    consultas = std::make_unique<TF_Consultas_BD>();
+    // Tras una actualización, la copia anterior puede tener aún la base abierta unos segundos.
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error)) {
+        if (!consultas->Base_en_Uso() || reloj.elapsed() > _ESPERA_BASE_EN_USO || Fin_Sesion_Pedida())
+            return false;
+        qCInfo(log_consola, "La base de datos está en uso por otro proceso; se vuelve a intentar");
+        QThread::msleep(_PAUSA_BASE_EN_USO);
+        error.clear();
+    }
+    // Los programas que apartó una actualización: la versión nueva ya arrancó y tiene su base.
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
                     Patron_Programas_Apartados(programa.fileName()), false);
-
-    Crear_Ventana(configuracion, F_Configuracion);
-    Crear_Ventana(consultas, F_Consultas_BD);
-    if (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error))
-        return false;
     Rellenar_Direcciones_Servidores();
 
-    Crear_Ventana(recoger_datos, F_Recoger_Datos_de_Cliente, *consultas);
-    Crear_Ventana(informacion, F_Informacion);
-    Crear_Ventana(historico, F_Historico_de_Alertas, *consultas);
-    Crear_Ventana(main, F_Main, *consultas);
-    Crear_Ventana(entrada, F_Entrada);
-    Crear_Ventana(actualizaciones, F_Main_Actualizaciones_Alerta, *consultas);
-    Crear_Ventana(anuncios, F_Anuncios, *consultas);
-    Crear_Ventana(registro, F_Registro, *consultas);
+    recoger_datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(*consultas);
+    informacion = std::make_unique<TF_Informacion>();
+    historico = std::make_unique<TF_Historico_de_Alertas>(*consultas);
+    main = std::make_unique<TF_Main>(*consultas);
+    entrada = std::make_unique<TF_Entrada>();
+    actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
+    anuncios = std::make_unique<TF_Anuncios>(*consultas);
+    registro = std::make_unique<TF_Registro>(*consultas);
 
     Conectar();
     return true;
@@ -99,13 +98,23 @@ void tipo_ventanas_programa::Conectar()
 {
     primero->Tecla_Alerta = [this](QObject *emisor) { main->L_AlertaClick(emisor); };
     primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
-    primero->Restaurar = [this] { main->Restaurar_Aplicacion(); };
+    // Con la pantalla de datos a la vista no sale ninguna alerta; en su prueba, la petición es
+    // la tecla probada.
+    primero->Situacion_Alerta = [this] {
+        tipo_situacion_alerta situacion;
+        situacion.pantalla_de_datos_activa = recoger_datos->Pantalla_Activa();
+        situacion.prueba_de_tecla_en_marcha = recoger_datos->Prueba_en_Marcha();
+        situacion.alerta_permitida = vg_datos_enviar_alertas.permitir_nueva_alerta_real;
+        return situacion;
+    };
+    primero->Restaurar = [this] { return main->Restaurar_Aplicacion(); };
 
     const auto mostrar_main = [this] { Mostrar(main.get()); };
     main->Mostrar_Historico = [this] { Mostrar(historico.get()); };
     main->Mostrar_Configuracion = [this] { Mostrar(recoger_datos.get()); };
     main->Mostrar_Informacion = [this] { Mostrar(informacion.get()); };
     main->Mostrar_Entrada = [this] { Mostrar(entrada.get()); };
+    main->Quitar_Canal = [] { Retirar_Ventana(); };
     main->Quitar_Filtro_Mensajes = [this] { primero->Quitar_Filtro(); };
     historico->Mostrar_Main = mostrar_main;
     informacion->Mostrar_Main = mostrar_main;
@@ -131,6 +140,10 @@ void tipo_ventanas_programa::Conectar()
 
     entrada->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
 
+    actualizaciones->Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) {
+        if (anuncios != nullptr)
+            anuncios->Asignar_Anuncio(anuncio);
+    };
     actualizaciones->Fin_Solicitud_Paises = [this](bool ha_conectado) {
         registro->Fin_Solicitud_Paises(ha_conectado);
     };

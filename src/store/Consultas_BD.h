@@ -39,6 +39,8 @@ public:
 
     // La conexión, para las ventanas que hacen consultas propias sobre ella.
     tipo_conexion_bd &Conexion() { return UC_Alertas; }
+    // FormCreate falló porque otro proceso tiene la base abierta.
+    bool Base_en_Uso() const { return UC_Alertas.En_Uso(); }
 
     // Configuraciones
     tipo_configuraciones Consulta_T_Configuraciones(std::int32_t id_configuracion);
@@ -120,5 +122,3 @@ private:
     tipo_conexion_bd UC_Alertas;
     tipo_consulta_bd Q_Consulta;
 };
-
-extern TF_Consultas_BD *F_Consultas_BD;

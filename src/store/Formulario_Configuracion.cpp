@@ -18,7 +18,6 @@ tipo_configuracion_alarma_pc vg_configuracion_alerta_pc;
 tipo_vg_datos_cliente vg_datos_cliente;
 tipo_vg_datos_movil vg_datos_movil;
 tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
-TF_Configuracion *F_Configuracion = nullptr;
 
 namespace {
 
@@ -53,6 +52,24 @@ template <class R> std::vector<R> Filas_Validas(tipo_consulta_bd &consulta, cons
 }
 
 } // namespace
+
+tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd)
+{
+    tipo_recuento_moviles recuento;
+    tipo_consulta_bd consulta(bd.Conexion());
+    if (Ejecutar_Sentencia(consulta, QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar")))
+        while (consulta.consulta.next()) {
+            tipo_al_moviles_a_llamar movil;
+            ++recuento.filas;
+            if (Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta, QString(),
+                                           false))
+                ++recuento.verificadas;
+        }
+    consulta.consulta.finish();
+    if (bd.Conexion().Transaccion_Activa())
+        bd.Conexion().Commit();
+    return recuento;
+}
 
 TF_Configuracion::TF_Configuracion(tipo_fuente_identidad fuente_identidad,
                                    tipo_fuente_aleatoria fuente_aleatoria)
@@ -153,6 +170,16 @@ bool TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd, QString &error)
     }
     vg_datos_enviar_alertas.hay_contraseña_alerta =
         vg_datos_enviar_alertas.contraseña_alerta != sin_contraseña;
+
+    // Celulares que ya no se pueden comprobar (la suma se firmó con otra generación): ninguna
+    // alerta llegaría a nadie, y hay que decirlo.
+    const tipo_recuento_moviles moviles = Contar_Moviles_a_Llamar(bd);
+    vg_datos_enviar_alertas.destinatarios_sin_verificar = moviles.Sin_Verificar();
+    if (moviles.Sin_Verificar())
+        qCCritical(log_base_datos,
+                   "Ninguna de las %d filas de celulares pasa su comprobación: las alertas no llegarán a "
+                   "ningún celular",
+                   moviles.filas);
 
     // 9. Contador de arranques.
     tipo_configuraciones conexiones =

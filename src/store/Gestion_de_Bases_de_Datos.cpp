@@ -134,6 +134,16 @@ QString Descripcion_Error(const QSqlError &error)
     return texto.simplified();
 }
 
+// El motor embebido abre el fichero en exclusiva: mientras otro proceso lo tiene, la apertura
+// falla al bloquearlo ("I/O error during "lock" operation ... Database already opened with
+// engine instance, incompatible with current"). El controlador solo da el texto del motor.
+bool Error_Base_en_Uso(const QSqlError &error)
+{
+    const QString texto = error.databaseText();
+    return texto.contains(QLatin1String("already opened with engine instance")) ||
+           texto.contains(QLatin1String("during \"lock\" operation"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- conexión
@@ -167,7 +177,9 @@ bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &ubicacion, const Q
     base.setUserName(usuario);
     base.setPassword(contraseña);
     base.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    en_uso = false;
     if (!base.open()) {
+        en_uso = Error_Base_en_Uso(base.lastError());
         error = QStringLiteral("No se puede abrir la base de datos %1: %2")
                     .arg(fichero, Descripcion_Error(base.lastError()));
         qCWarning(log_base_datos, "%s", qPrintable(error));

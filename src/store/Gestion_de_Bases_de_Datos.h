@@ -39,6 +39,8 @@ public:
                QString &error);
     void Cerrar();
     bool Abierta() const;
+    // La última apertura falló porque otro proceso tiene el fichero de la base abierto.
+    bool En_Uso() const { return en_uso; }
     QSqlDatabase Base() const;
     QString Nombre_Fichero() const { return fichero; }
 
@@ -62,6 +64,7 @@ public:
 private:
     QString nombre_conexion;
     QString fichero;
+    bool en_uso = false;
     bool transaccion_activa = false;
     std::uint64_t numero_transaccion = 0;
     std::uint64_t sentencias_fallidas = 0;

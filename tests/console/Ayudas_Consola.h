@@ -21,6 +21,7 @@ public:
     bool bandeja = false;
     int refrescos = 0;
     int conversaciones_terminadas = 0;
+    QStringList avisos;
 
     void Añadir_Log(const QString &texto) override { lineas.append(texto); }
     void Abrir_Cajon(const QString &impresora) override { cajones.append(impresora); }
@@ -28,6 +29,7 @@ public:
     void Refrescar_Moviles() override { ++refrescos; }
     bool En_Bandeja() const override { return bandeja; }
     void Conversacion_Terminada() override { ++conversaciones_terminadas; }
+    void Avisar_Usuario(const QString &texto) override { avisos.append(texto); }
 };
 
 // Llama al manejador de un temporizador de fin de trabajador hasta que lo apaga (el

@@ -100,6 +100,7 @@ public:
     void Refrescar_Moviles() override {}
     bool En_Bandeja() const override { return false; }
     void Conversacion_Terminada() override {}
+    void Avisar_Usuario(const QString &) override {}
 };
 
 double Microsegundos(tipo_reloj::duration d)

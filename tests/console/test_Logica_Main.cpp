@@ -3,6 +3,7 @@
 
 #include "Ayudas_Consola.h"
 
+#include "Gestion_de_Fechas.h"
 #include "NXA_Alerta_PC.h"
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 
@@ -59,17 +60,25 @@ protected:
         return base.Valor(QStringLiteral("SELECT GEN_ID(GEN_ID_ALERTA, 0) FROM RDB$DATABASE")).toLongLong();
     }
 
-    void Impedir_Guardar_Alertas()
+    // El servidor corta la respuesta a la alerta: queda para el lote de reenvío.
+    static tipo_escenario Escenario_Alerta_Cortada()
     {
-        ASSERT_TRUE(base.SQL(QStringLiteral("CREATE EXCEPTION E_PRUEBA_SIN_ALERTAS 'sin alertas'")));
-        ASSERT_TRUE(
-            base.SQL(QStringLiteral("CREATE TRIGGER T_PRUEBA_SIN_ALERTAS FOR AL_Alertas BEFORE INSERT "
-                                    "AS BEGIN EXCEPTION E_PRUEBA_SIN_ALERTAS; END")));
+        tipo_escenario escenario = Escenario();
+        escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
+        return escenario;
     }
-    void Permitir_Guardar_Alertas()
+
+    // Un disparador rechaza (o deja de rechazar) las alertas nuevas: la base no las guarda.
+    void Rechazar_Alertas(bool rechazar)
     {
-        ASSERT_TRUE(base.SQL(QStringLiteral("DROP TRIGGER T_PRUEBA_SIN_ALERTAS")));
-        ASSERT_TRUE(base.SQL(QStringLiteral("DROP EXCEPTION E_PRUEBA_SIN_ALERTAS")));
+        if (!rechazar) {
+            ASSERT_TRUE(base.SQL(QStringLiteral("DROP TRIGGER T_PRUEBA_SIN_ALERTAS")));
+            return;
+        }
+        ASSERT_TRUE(base.SQL(QStringLiteral("CREATE OR ALTER EXCEPTION E_PRUEBA_SIN_ALERTAS 'sin alertas'")));
+        ASSERT_TRUE(
+            base.SQL(QStringLiteral("CREATE TRIGGER T_PRUEBA_SIN_ALERTAS FOR AL_Alertas BEFORE INSERT AS "
+                                    "BEGIN EXCEPTION E_PRUEBA_SIN_ALERTAS; END")));
     }
 
     // Un guion que contesta a una petición con `codigo` y un momento de recepción.
@@ -326,15 +335,12 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
 // guarda entera cuando la base vuelve a responder.
 TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
 {
-    // El servidor corta la respuesta a la alerta: queda para el lote de reenvío.
-    tipo_escenario escenario = Escenario();
-    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
-    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario_Alerta_Cortada());
     ASSERT_TRUE(servidores.escuchando);
     Añadir_Movil(QStringLiteral("600111222"));
     Añadir_Movil(QStringLiteral("600333444"));
     const std::int32_t anterior = Añadir_Alerta(_ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, {});
-    ASSERT_NO_FATAL_FAILURE(Impedir_Guardar_Alertas());
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
     auto logica = Crear_Logica();
     logica->L_AlertaClick();
     const std::int32_t provisional = logica->Alerta_Activa().id_alerta;
@@ -351,7 +357,7 @@ TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
     EXPECT_EQ(logica->Alertas_Antiguas()[0].alerta.id_alerta, provisional);
 
     // La base vuelve: el reenvío la guarda con su clave y sus filas de entrega.
-    ASSERT_NO_FATAL_FAILURE(Permitir_Guardar_Alertas());
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
     logica->T_Envio_Alertas_AntiguasTimer();
     EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {provisional}),
@@ -370,6 +376,59 @@ TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 3);
 }
 
+QStringList vg_criticos;
+void Guardar_Critico(QtMsgType tipo, const QMessageLogContext &, const QString &mensaje)
+{
+    if (tipo == QtCriticalMsg)
+        vg_criticos.append(mensaje);
+}
+
+// El cierre intenta por última vez guardar las alertas enviadas sin guardar. La que sigue sin
+// poder guardarse queda en el registro, como crítica, con sus momentos y sus números.
+TEST_F(Logica_Main_Prueba, AlCerrarLasAlertasSinGuardarSeGuardanOSeAnotan)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario_Alerta_Cortada());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    Añadir_Movil(QStringLiteral("600333444"));
+    for (const bool base_responde : {true, false}) {
+        SCOPED_TRACE(base_responde ? "la base vuelve a responder" : "la base sigue sin responder");
+        ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
+        auto logica = Crear_Logica();
+        logica->L_AlertaClick();
+        const std::int32_t provisional = logica->Alerta_Activa().id_alerta;
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+        ASSERT_EQ(logica->Alertas_Sin_Guardar(), 1);
+        if (base_responde) {
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+        }
+
+        vg_criticos.clear();
+        const QtMessageHandler anterior = qInstallMessageHandler(Guardar_Critico);
+        logica->Cerrar();
+        qInstallMessageHandler(anterior);
+        EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
+        EXPECT_EQ(
+            Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {provisional}),
+            base_responde ? 2 : 0);
+        const QStringList anotadas = vg_criticos.filter(QStringLiteral("sin guardar al cerrar"));
+        if (base_responde) {
+            EXPECT_TRUE(anotadas.isEmpty()) << anotadas.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(anotadas.size(), 1) << vg_criticos.join(QLatin1Char('\n')).toStdString();
+            const QString &linea = anotadas.first();
+            for (const QString &dato :
+                 {QStringLiteral("clave provisional %1").arg(provisional), QStringLiteral("estado -1"),
+                  QStringLiteral("momento local 2026-03-14 10:30:00"),
+                  QStringLiteral("momento UTC ") +
+                      Fecha_Hora_UTC(ahora).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                  QStringLiteral("números: 600111222, 600333444")})
+                EXPECT_TRUE(linea.contains(dato)) << dato.toStdString() << "\n" << linea.toStdString();
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+        }
+    }
+}
+
 // Dos alertas enviadas sin poder guardarse y un nuevo arranque: las claves que recibe el
 // servidor no se repiten ni vuelven atrás.
 TEST_F(Logica_Main_Prueba, LasClavesDeAlertasSinGuardarNoSeRepitenTrasArrancar)
@@ -377,7 +436,7 @@ TEST_F(Logica_Main_Prueba, LasClavesDeAlertasSinGuardarNoSeRepitenTrasArrancar)
     tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
     ASSERT_TRUE(servidores.escuchando);
     Añadir_Movil(QStringLiteral("600111222"));
-    ASSERT_NO_FATAL_FAILURE(Impedir_Guardar_Alertas());
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
     {
         auto logica = Crear_Logica();
         for (int i = 0; i < 2; ++i) {
@@ -386,7 +445,7 @@ TEST_F(Logica_Main_Prueba, LasClavesDeAlertasSinGuardarNoSeRepitenTrasArrancar)
         }
         EXPECT_EQ(logica->Alertas_Sin_Guardar(), 2);
     } // se cierra sin haberlas podido guardar
-    ASSERT_NO_FATAL_FAILURE(Permitir_Guardar_Alertas());
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
     auto logica = Crear_Logica();
     ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
     const QList<int> ids = Alertas_Recibidas(servidores);
@@ -408,10 +467,10 @@ TEST_F(Logica_Main_Prueba, ElGeneradorDeAlertasNoVuelveAtras)
     {
         auto logica = Crear_Logica();
         ASSERT_TRUE(bd().Actualizar_Generador(_TABLA_AL_ALERTAS, 120, true));
-        ASSERT_NO_FATAL_FAILURE(Impedir_Guardar_Alertas());
+        ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
         ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
         ASSERT_EQ(logica->Alertas_Sin_Guardar(), 1);
-        ASSERT_NO_FATAL_FAILURE(Permitir_Guardar_Alertas());
+        ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
         logica->T_Solicitar_Estado_Alertas_EntregadasTimer(); // la guarda
         ASSERT_EQ(logica->Alertas_Sin_Guardar(), 0);
         EXPECT_GE(Generador_Alertas(), 120);
@@ -454,7 +513,7 @@ TEST_F(Logica_Main_Prueba, UnaAlertaTrasOtraCuyoTrabajadorAcaboSinTomarSuResulta
         SCOPED_TRACE(caso.nombre);
         Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
         if (caso.sin_guardar) {
-            ASSERT_NO_FATAL_FAILURE(Impedir_Guardar_Alertas());
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
         }
         vg_datos_enviar_alertas.permitir_nueva_alerta_real = true;
         auto logica = Crear_Logica_Viendo_Hilos();
@@ -477,7 +536,7 @@ TEST_F(Logica_Main_Prueba, UnaAlertaTrasOtraCuyoTrabajadorAcaboSinTomarSuResulta
         if (caso.sin_guardar) {
             ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
             EXPECT_EQ(logica->Alertas_Sin_Guardar(), 2);
-            ASSERT_NO_FATAL_FAILURE(Permitir_Guardar_Alertas());
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
         } else {
             EXPECT_EQ(bd().Consulta_T_AL_Alertas(primera).estado_alerta,
                       caso.en_seguimiento ? _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA

@@ -3,11 +3,13 @@
 
 #include "Ayudas_Consola.h"
 
+#include "Mensajes_Usuario.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
 #include "main.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,10 +45,6 @@ protected:
             std::lock_guard cerrojo(mutex_cajon);
             cajones.append(impresora);
         };
-        dependencias.ejecutar = [this](const QString &carpeta, const QString &programa) {
-            reinicios.append(carpeta + programa);
-            return true;
-        };
         auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
         ventana->Terminar_Aplicacion = [this] { ++terminada; };
         return ventana;
@@ -66,7 +64,6 @@ protected:
 
     std::mutex mutex_cajon;
     QStringList cajones;
-    QStringList reinicios;
     int terminada = 0;
 };
 
@@ -211,6 +208,64 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
     EXPECT_FALSE(permitir->isActive());
 }
 
+// Una alerta que no va a ningún celular sale igual, y se le dice al usuario en el momento de
+// la tecla (sin detener la alerta); con un celular activo, no se dice nada.
+TEST_F(TF_Main_Prueba, UnaAlertaSinCelularesSeDiceAlUsuario)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    Añadir_Movil(QStringLiteral("600000002"), 0); // no recibe alertas
+    auto ventana = Crear_Ventana();
+    QTimer *fin = Temporizador(*ventana, "T_Fin_Hilo_Alerta");
+    for (const bool con_celular : {false, true}) {
+        SCOPED_TRACE(con_celular ? "con un celular activo" : "sin celulares activos");
+        if (con_celular)
+            Añadir_Movil(QStringLiteral("600000001"));
+        mensajes.clear();
+        ventana->L_AlertaClick(nullptr);
+        EXPECT_TRUE(fin->isActive()) << "la alerta sale igual";
+        QElapsedTimer reloj;
+        reloj.start();
+        while (fin->isActive() && reloj.elapsed() < 20000) {
+            ventana->T_Fin_Hilo_AlertaTimer();
+            QTest::qWait(10);
+        }
+        ASSERT_EQ(mensajes.size(), con_celular ? 0 : 1);
+        if (!con_celular) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+        ventana->T_Permitir_Nueva_AlertaTimer();
+    }
+    ventana.reset();
+    Fijar_Contestador_Mensajes();
+}
+
+// Una consola que arranca con los celulares sin comprobar lo dice en cuanto puede.
+TEST_F(TF_Main_Prueba, CelularesSinComprobarSeDicenAlCrearLaConsola)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    for (const bool sin_verificar : {false, true}) {
+        SCOPED_TRACE(sin_verificar ? "sin comprobar" : "comprobados");
+        vg_datos_enviar_alertas.destinatarios_sin_verificar = sin_verificar;
+        mensajes.clear();
+        auto ventana = Crear_Ventana();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mensajes.size(), sin_verificar ? 1 : 0);
+        if (sin_verificar) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+    }
+    vg_datos_enviar_alertas.destinatarios_sin_verificar = false;
+    Fijar_Contestador_Mensajes();
+}
+
 TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
 {
     struct tipo_caso {
@@ -288,31 +343,29 @@ TEST_F(TF_Main_Prueba, CtrlMayusculasLMuestraElRegistro)
     EXPECT_FALSE(registro->isVisible());
 }
 
-TEST_F(TF_Main_Prueba, CerrarYReiniciarTrasUnaActualizacion)
+// El cierre empieza por quitar el canal (otra copia que arranque ya no encuentra esta), sigue
+// con el filtro y termina la aplicación; una segunda vez no repite nada. La versión nueva de
+// una actualización no la arranca la ventana: el programa lo hace cuando ya ha soltado la base.
+TEST_F(TF_Main_Prueba, CerrarEmpiezaPorElCanal)
 {
-    for (const bool reiniciar : {false, true}) {
-        SCOPED_TRACE(reiniciar);
-        vg_configuracion_alerta_pc.reiniciar_alerta = reiniciar;
-        reinicios.clear();
-        terminada = 0;
-        Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
-        auto ventana = Crear_Ventana();
-        int filtro_quitado = 0;
-        ventana->Quitar_Filtro_Mensajes = [&] { ++filtro_quitado; };
-        ventana->show();
-        ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
-        ventana->Cerrar_Consola();
-        ventana->close(); // una segunda vez no repite nada
-        EXPECT_FALSE(ventana->isVisible());
-        EXPECT_EQ(filtro_quitado, 1);
-        EXPECT_EQ(terminada, 1);
-        EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
-        EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
-        EXPECT_EQ(reinicios.size(), reiniciar ? 1 : 0);
-        if (reiniciar) {
-            EXPECT_EQ(reinicios.value(0), QCoreApplication::applicationFilePath());
-        }
-    }
+    vg_configuracion_alerta_pc.reiniciar_alerta = true;
+    Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    auto ventana = Crear_Ventana();
+    QStringList pasos;
+    ventana->Quitar_Canal = [&] {
+        pasos << (ventana->isVisible() ? QStringLiteral("canal, a la vista") : QStringLiteral("canal"));
+    };
+    ventana->Quitar_Filtro_Mensajes = [&] { pasos << QStringLiteral("filtro"); };
+    ventana->Terminar_Aplicacion = [&] { pasos << QStringLiteral("fin"); };
+    ventana->show();
+    ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+    ventana->Cerrar_Consola();
+    ventana->close();
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("canal, a la vista"), QStringLiteral("filtro"),
+                                  QStringLiteral("fin")}));
+    EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+    EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
 }
 
 } // namespace

@@ -87,7 +87,10 @@ protected:
         QTest::keyClick(campo, Qt::Key_Return); // deja el campo
     }
 
-    int Filas(const char *tabla) { return Entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla); }
+    int Filas(const char *tabla)
+    {
+        return Entero(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla));
+    }
 
     // Pulsa el fin de hilo de la prueba hasta que el trabajador se libera.
     static void Esperar_Fin_Prueba(TF_Main &ventana)

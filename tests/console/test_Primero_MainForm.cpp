@@ -99,16 +99,42 @@ TEST(Arranque, ProgramasApartadosSoloLosDeUnaActualizacion)
     EXPECT_EQ(apartados, (QStringList{"orvalis20240331153000", "orvalis20991231235959"}));
 }
 
+// Lo que pasa con una petición de alerta (tecla 77 u `orvalis --alerta`) según dónde esté el
+// programa.
+TEST(Arranque, ResultadoDeUnaPeticionDeAlerta)
+{
+    using R = tipo_resultado_peticion_alerta;
+    const struct {
+        const char *caso;
+        tipo_situacion_alerta situacion; // pantalla de datos, prueba de la tecla, alerta permitida
+        R esperado;
+    } casos[] = {
+        {"la consola, sin alerta reciente", {false, false, true}, R::Alerta_Lanzada},
+        {"la consola, con una alerta hace menos de un minuto", {false, false, false}, R::Bloqueo_60_s},
+        {"la pantalla de datos a la vista", {true, false, true}, R::Pantalla_de_Datos_Abierta},
+        {"la pantalla de datos, con el bloqueo en marcha",
+         {true, false, false},
+         R::Pantalla_de_Datos_Abierta},
+        {"la prueba de la tecla", {true, true, true}, R::Prueba_de_Tecla_Contestada},
+        {"la prueba de la tecla, con el bloqueo en marcha",
+         {true, true, false},
+         R::Prueba_de_Tecla_Contestada},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(Resultado_Peticion_Alerta(caso.situacion), caso.esperado) << caso.caso;
+}
+
 class Filtro : public ::testing::Test {
 protected:
     Filtro()
     {
-        F_Primero_MainForm = &primero;
         primero.Tecla_Alerta = [this](QObject *sender) { alertas.push_back(sender); };
         primero.Tecla_Prueba = [this](QObject *) { ++pruebas; };
-        primero.Restaurar = [this] { ++restauraciones; };
+        primero.Restaurar = [this] {
+            ++restauraciones;
+            return true;
+        };
     }
-    ~Filtro() override { F_Primero_MainForm = nullptr; }
 
     void Publicar(unsigned id, quint64 wParam)
     {
@@ -153,6 +179,67 @@ TEST_F(Filtro, QuitadoElFiltroNoSeAtiendeNada)
     Publicar(_CM_RESTAURAR_APLICACION, 0);
     EXPECT_TRUE(alertas.empty());
     EXPECT_EQ(restauraciones, 0);
+}
+
+// Sin la consola fuera (en la bandeja o minimizada), la petición de volver trae la ventana del
+// programa que está a la vista, también minimizada: la entrada con contraseña sin bandeja.
+TEST_F(Filtro, VolverTraeLaVentanaActualAunqueEsteMinimizada)
+{
+    QWidget entrada;
+    QWidget oculta;
+    entrada.show();
+    entrada.showMinimized();
+    ASSERT_TRUE(entrada.isMinimized());
+    primero.Restaurar = [this] {
+        ++restauraciones;
+        return false;
+    };
+    Publicar(_CM_RESTAURAR_APLICACION, 0);
+    EXPECT_EQ(restauraciones, 1);
+    EXPECT_FALSE(entrada.isMinimized());
+    EXPECT_TRUE(entrada.isVisible());
+    EXPECT_TRUE(oculta.isHidden());
+
+    // La consola que vuelve de fuera se trae ella sola.
+    entrada.showMinimized();
+    primero.Restaurar = [this] {
+        ++restauraciones;
+        return true;
+    };
+    Publicar(_CM_RESTAURAR_APLICACION, 0);
+    EXPECT_EQ(restauraciones, 2);
+    EXPECT_TRUE(entrada.isMinimized());
+}
+
+// Con la pantalla de datos a la vista ni la tecla 77 ni `orvalis --alerta` lanzan la alerta; en
+// la prueba de la tecla, las dos cuentan como la tecla probada.
+TEST_F(Filtro, ConLaPantallaDeDatosNoSaleNingunaAlerta)
+{
+    tipo_situacion_alerta situacion;
+    primero.Situacion_Alerta = [&situacion] { return situacion; };
+    const struct {
+        const char *caso;
+        bool pantalla;
+        bool prueba;
+        std::size_t alertas;
+        int pruebas;
+    } casos[] = {
+        {"la consola", false, false, 2, 0},
+        {"la pantalla de datos", true, false, 0, 0},
+        {"la prueba de la tecla", true, true, 0, 2},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        situacion.pantalla_de_datos_activa = caso.pantalla;
+        situacion.prueba_de_tecla_en_marcha = caso.prueba;
+        alertas.clear();
+        pruebas = 0;
+        Publicar(_WM_HOTKEY, _CODIGO_TECLA_ALERTA);
+        Publicar(_CM_LANZAR_ALERTA, 0);
+        EXPECT_EQ(alertas.size(), caso.alertas);
+        EXPECT_EQ(pruebas, caso.pruebas);
+    }
+    EXPECT_EQ(primero.Atender_Peticion_Alerta(), tipo_resultado_peticion_alerta::Prueba_de_Tecla_Contestada);
 }
 
 TEST_F(Filtro, AltF4NoCierraNada)

@@ -156,7 +156,7 @@ TEST_F(Pantalla_Registro, La_Lista_De_Paises_Espera_En_Su_Panel_Con_Reintentar_Y
              "pulse \"reintentar\"")},
         {[&] { ventana->Solicitud_Paises_Rechazada(); },
          QStringLiteral(
-             "El servidor no ha atendido la consulta. Por favor, pulse \"reintentar\" dentro de unos "
+             "El servidor no ha atendido la consulta. Por favor, pulse \"Reintentar\" dentro de unos "
              "minutos.")},
     };
     for (const auto &fallo : fallos) {
@@ -498,6 +498,34 @@ TEST_F(Pantalla_Registro, Se_Registra_Con_El_Teclado)
     EXPECT_EQ(datos_cliente_mostrados, 1);
     EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL),
               QStringLiteral("otra ciudad"));
+}
+
+} // namespace
+
+namespace {
+
+// Tras "Reintentar", mientras el panel espera, el foco está en el panel: un Espacio no llega al
+// "Salir" oculto, y un botón oculto o deshabilitado no hace nada.
+TEST_F(Pantalla_Registro, Mientras_El_Panel_Espera_Un_Boton_Oculto_No_Termina_El_Programa)
+{
+    ventana->show();
+    ventana->T_Consultar_ServidorTimer();
+    auto *panel = Control<QWidget>(*ventana, "P_Cargando_Paises");
+    auto *reintentar = Control<QPushButton>(*ventana, "B_Reintentar_Consulta_Servidor");
+    auto *salir = Control<QPushButton>(*ventana, "B_Salir_Consulta_Servidor");
+    EXPECT_EQ(ventana->focusWidget(), panel);
+    ventana->Fin_Solicitud_Paises(false);
+    QTest::keyClick(reintentar, Qt::Key_Space);
+    EXPECT_TRUE(salir->isHidden());
+    EXPECT_EQ(ventana->focusWidget(), panel);
+    QTest::keyClick(salir, Qt::Key_Space);
+    salir->click();
+    auto *registrar = Control<QPushButton>(*ventana, "B_Registrar");
+    EXPECT_FALSE(registrar->isEnabled());
+    registrar->click();
+    EXPECT_EQ(salidas, 0);
+    EXPECT_EQ(trabajadores, 0);
+    EXPECT_TRUE(ventana->isVisible());
 }
 
 } // namespace

@@ -78,6 +78,14 @@ private:
     bool disponible = false;
 };
 
+// El programa que se instala: el compilado con las pruebas o, si ORVALIS_PROGRAMA_PRUEBAS
+// nombra otro, ese (la compilación sin sanitizers de scripts/ejecutar.sh, por ejemplo).
+inline QString Programa_a_Probar()
+{
+    const QString otro = qEnvironmentVariable("ORVALIS_PROGRAMA_PRUEBAS");
+    return otro.isEmpty() ? QStringLiteral(ORVALIS_PROGRAMA) : otro;
+}
+
 class tipo_programa_prueba {
 public:
     explicit tipo_programa_prueba(QString direccion) : direccion(std::move(direccion))
@@ -105,7 +113,7 @@ public:
         QProcess instalar;
         instalar.setProcessChannelMode(QProcess::ForwardedChannels);
         instalar.start(QStringLiteral(ORVALIS_INSTALAR),
-                       {Instalacion(), QStringLiteral("--programa"), QStringLiteral(ORVALIS_PROGRAMA),
+                       {Instalacion(), QStringLiteral("--programa"), Programa_a_Probar(),
                         QStringLiteral("--servidores"), direccion});
         return instalar.waitForFinished(60000) && instalar.exitStatus() == QProcess::NormalExit &&
                instalar.exitCode() == 0;
@@ -250,6 +258,35 @@ public:
         xdotool.start(QStringLiteral("xdotool"),
                       {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas});
         return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    }
+
+    // Si la consola (900 × 714) se ve en la pantalla.
+    static bool Consola_Visible()
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                                                  QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+        return xdotool.waitForFinished(10000) && xdotool.readAllStandardOutput().contains("900x714");
+    }
+
+    // Contesta con Intro el cuadro de mensaje de `proceso` (lleva el nombre de la aplicación)
+    // hasta que el proceso termina; se repite mientras el cuadro aún no atiende el teclado.
+    // Devuelve si terminó.
+    static bool Contestar_Cuadro(QProcess &proceso)
+    {
+        for (int intento = 0; intento < 15; ++intento) {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
+                           QStringLiteral("Return")});
+            xdotool.waitForFinished(10000);
+            if (proceso.waitForFinished(2000))
+                return true;
+        }
+        return false;
     }
 
     // Espera hasta `espera` ms a que `condicion` se cumpla, mirando cada 50 ms.

@@ -155,6 +155,23 @@ TEST_F(Alerta_Programa, LaOrdenAlertaLanzaUnaSolaAlertaCadaMinuto)
     EXPECT_EQ(Alertas_Guardadas().size(), 1);
 }
 
+// Con la pantalla de datos del cliente a la vista (falta el correo), `orvalis --alerta` no lanza
+// ninguna alerta: ni llega al servidor ni se guarda.
+TEST_F(Alerta_Programa, ConLaPantallaDeDatosLaOrdenAlertaNoLanzaNada)
+{
+    ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
+        return tipo_programa_prueba::Escribir_Configuracion(
+            bd, QString::fromLatin1(_CONCEPTO_CONFIGURACION__EMAIL), QString());
+    }));
+    ASSERT_NO_FATAL_FAILURE(Arrancar_y_Esperar());
+    prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
+    // El fin del trabajo se mira cada segundo; una alerta habría llegado ya al servidor.
+    QThread::msleep(3000);
+    EXPECT_TRUE(Alertas_Nuevas().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Terminar());
+    EXPECT_TRUE(Alertas_Guardadas().isEmpty());
+}
+
 TEST_F(Alerta_Programa, NingunaAlertaSePierdeSiElProgramaMuereTrasLaTecla)
 {
     const quint32 semilla = QRandomGenerator::global()->generate();

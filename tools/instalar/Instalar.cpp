@@ -24,7 +24,7 @@ namespace {
 // compilación, el que se compiló con ella.
 QString Programa_por_Defecto()
 {
-    const QString junto =
+    QString junto =
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
     if (QFileInfo(junto).isExecutable())
         return junto;
