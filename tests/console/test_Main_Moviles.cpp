@@ -45,7 +45,6 @@ protected:
         dependencias.reloj = [this] { return ahora; };
         dependencias.hay_bandeja = [] { return true; };
         dependencias.abrir_cajon = [this](const QString &impresora) { cajones.append(impresora); };
-        dependencias.ejecutar = [](const QString &, const QString &) { return true; };
         auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
         ventana->Terminar_Aplicacion = [] {};
         ventana->Mostrar_Historico = [] {};

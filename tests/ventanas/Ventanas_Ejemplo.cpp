@@ -132,7 +132,8 @@ std::vector<tipo_ventana_ejemplo> tipo_ventanas_ejemplo::Crear()
     registro->findChild<QComboBox *>(QStringLiteral("CB_Ciudades"))->setCurrentIndex(1);
     ventanas.push_back({QStringLiteral("registro"), std::move(registro)});
 
-    tipo_acceso_teclas_globales teclas{[](const QString &, int) { return true; }, [](int) {}};
+    tipo_acceso_teclas_globales teclas{[](const QString &, int) { return true; }, [](int) {},
+                                       [] { return false; }};
     auto datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(bd, teclas);
     datos->show();
     datos->T_Consultar_Servidor->stop();
