@@ -256,6 +256,11 @@ tipo_resultado_alerta TF_Main::L_AlertaClick(QObject *)
     return resultado;
 }
 
+void TF_Main::Alertas_Renumeradas()
+{
+    Ejecutar<&Logica_Main::Alertas_Renumeradas>();
+}
+
 // ---------------------------------------------------------------- efectos
 
 void TF_Main::Añadir_Log(const QString &texto)

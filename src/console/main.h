@@ -19,6 +19,7 @@
 //   Restaurar_Aplicacion(): la petición de otra copia de volver a mostrarse; false si la
 //     consola no estaba fuera (en la bandeja o minimizada) y no ha hecho nada.
 //   Cerrar_Consola(): el cierre de la sesión (SIGTERM/SIGINT); el mismo que FormClose.
+//   Alertas_Renumeradas(): un re-registro ha rehecho el histórico de alertas.
 //
 // La lista de móviles a llamar (Logica_Moviles_a_Llamar) y la alerta de prueba
 // (Logica_Alerta_Prueba) viven en esta ventana: sus controles llaman a esas lógicas y la
@@ -93,6 +94,7 @@ public:
     void Pedir_Evaluacion_Estado();
     bool Restaurar_Aplicacion();
     void Cerrar_Consola();
+    void Alertas_Renumeradas();
 
     // Manejadores (públicos para las pruebas).
     void T_Fin_Hilo_AlertaTimer();
@@ -176,6 +178,7 @@ private:
     void Abrir_Cajon(const QString &impresora) override;
     bool Editando_Moviles() const override;
     void Refrescar_Moviles() override;
+    void Conversacion_Terminada() override { Aplicar_Temporizadores(); }
     void Avisar_Usuario(const QString &texto) override;
     void Conversacion_Terminada(bool alcanzado) override;
 

@@ -142,6 +142,8 @@ void TF_Registro::T_Espera_Fin_Hilo_RegistroTimer()
     if (resultado.exito) {
         ui->L_Info->hide();
         panel.Ocultar();
+        if (resultado.alertas_renumeradas && Alertas_Renumeradas)
+            Alertas_Renumeradas();
         if (Mostrar_Recoger_Datos_de_Cliente)
             Mostrar_Recoger_Datos_de_Cliente();
         hide();

@@ -140,6 +140,7 @@ void tipo_ventanas_programa::Conectar()
 
     registro->Solicitud_Listado = [this](std::int16_t datos) { actualizaciones->Solicitud_Listado(datos); };
     registro->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
+    registro->Alertas_Renumeradas = [this] { main->Alertas_Renumeradas(); };
     registro->Salir_Programa = [this] { Cerrar(); };
 
     recoger_datos->Solicitud_Listado = [this](std::int16_t datos) {

@@ -97,7 +97,7 @@ bool TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd, QString &error)
     const tipo_identidad_plataforma plataforma = identidad();
     vg_datos_movil.numero_de_movil = tipo_numero_de_movil{};
     vg_datos_movil.modelo_de_movil = Limpiar_Texto(plataforma.nombre_procesador);
-    vg_datos_movil.sistema_operativo = Limpiar_Texto(plataforma.nombre_producto);
+    vg_datos_movil.sistema_operativo = Limpiar_Texto(plataforma.sistema_operativo);
     vg_datos_movil.MAC_red = Limpiar_Texto(plataforma.direccion_mac);
     vg_datos_movil.fecha_instalacion_windows =
         plataforma.fecha_instalacion.isValid()

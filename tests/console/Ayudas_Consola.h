@@ -20,6 +20,7 @@ public:
     bool editando = false;
     bool bandeja = false;
     int refrescos = 0;
+    int conversaciones_terminadas = 0;
     QStringList avisos;
     QList<bool> conversaciones; // si cada conversación terminada llegó al servidor
 
@@ -28,6 +29,7 @@ public:
     bool Editando_Moviles() const override { return editando; }
     void Refrescar_Moviles() override { ++refrescos; }
     bool En_Bandeja() const override { return bandeja; }
+    void Conversacion_Terminada() override { ++conversaciones_terminadas; }
     void Avisar_Usuario(const QString &texto) override { avisos.append(texto); }
     void Conversacion_Terminada(bool alcanzado) override { conversaciones.append(alcanzado); }
 };
