@@ -138,7 +138,7 @@ void Logica_Main::Arrancar(tipo_conversacion &conversacion)
             if (!conversacion.Acabado())
                 return; // ya tomado por otro camino
             Recoger(conversacion);
-            efectos.Conversacion_Terminada();
+            efectos.Trabajador_Terminado();
         },
         Qt::QueuedConnection);
     conversacion.hilo->start();

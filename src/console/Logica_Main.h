@@ -79,7 +79,7 @@ public:
     virtual bool En_Bandeja() const = 0;
     // Un trabajador ha acabado y su resultado ya se ha tomado fuera de los manejadores: la
     // ventana vuelve a poner sus temporizadores.
-    virtual void Conversacion_Terminada() = 0;
+    virtual void Trabajador_Terminado() = 0;
     // Un aviso para el usuario que no detiene nada (la alerta sigue su camino).
     virtual void Avisar_Usuario(const QString &texto) = 0;
     // Ha terminado una conversación con el servidor de alertas; `alcanzado` si llegó a él.

@@ -178,7 +178,7 @@ private:
     void Abrir_Cajon(const QString &impresora) override;
     bool Editando_Moviles() const override;
     void Refrescar_Moviles() override;
-    void Conversacion_Terminada() override { Aplicar_Temporizadores(); }
+    void Trabajador_Terminado() override { Aplicar_Temporizadores(); }
     void Avisar_Usuario(const QString &texto) override;
     void Conversacion_Terminada(bool alcanzado) override;
 

@@ -29,7 +29,7 @@ public:
     bool Editando_Moviles() const override { return editando; }
     void Refrescar_Moviles() override { ++refrescos; }
     bool En_Bandeja() const override { return bandeja; }
-    void Conversacion_Terminada() override { ++conversaciones_terminadas; }
+    void Trabajador_Terminado() override { ++conversaciones_terminadas; }
     void Avisar_Usuario(const QString &texto) override { avisos.append(texto); }
     void Conversacion_Terminada(bool alcanzado) override { conversaciones.append(alcanzado); }
 };

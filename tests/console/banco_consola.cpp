@@ -100,7 +100,7 @@ public:
     bool Editando_Moviles() const override { return false; }
     void Refrescar_Moviles() override {}
     bool En_Bandeja() const override { return false; }
-    void Conversacion_Terminada() override {}
+    void Trabajador_Terminado() override {}
     void Avisar_Usuario(const QString &) override {}
 };
 
