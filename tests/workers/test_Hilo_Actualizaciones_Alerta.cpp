@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,7 @@ tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo, QByteArray imagen = Jpeg_P
     anuncio.numero_de_visionados = 3;
     anuncio.minutos_entre_visionados = 60;
     anuncio.http = QStringLiteral("https://www.orvalis.es");
-    anuncio.imagen = imagen;
+    anuncio.imagen = std::move(imagen);
     return anuncio;
 }
 

@@ -90,7 +90,7 @@ TEST_F(Hilo_Conexion_Alerta, Una_Alerta_Real_Aceptada_Queda_Entregada_Con_Los_Do
 
     const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
     ASSERT_EQ(recibidos.size(), 1);
-    const QJsonObject alerta = recibidos.first();
+    const QJsonObject &alerta = recibidos.first();
     EXPECT_EQ(alerta.value(QStringLiteral("codigo")).toInt(), 2301);
     EXPECT_EQ(alerta.value(QStringLiteral("tipo_alerta")).toInt(), 1);
     EXPECT_EQ(alerta.value(QStringLiteral("nombre")).toString(), QStringLiteral("Farmacia Núñez"));
