@@ -795,21 +795,8 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
 
 Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
 {
-    tipo_cuenta_moviles cuenta;
-    tipo_consulta_bd consulta(bd.Conexion());
-    if (Ejecutar_Sentencia(consulta, QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar")))
-        while (consulta.consulta.next()) {
-            tipo_al_moviles_a_llamar movil;
-            if (!Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta, QString(),
-                                            false))
-                ++cuenta.danados;
-            else if (movil.activado == 1)
-                ++cuenta.reciben;
-        }
-    consulta.consulta.finish();
-    if (bd.Conexion().Transaccion_Activa())
-        bd.Conexion().Commit();
-    return cuenta;
+    const tipo_recuento_moviles recuento = Contar_Moviles_a_Llamar(bd);
+    return {recuento.reciben, recuento.filas - recuento.verificadas};
 }
 
 // ---------------------------------------------------------------- reconstrucción al arrancar

@@ -62,8 +62,10 @@ tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd)
             tipo_al_moviles_a_llamar movil;
             ++recuento.filas;
             if (Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta, QString(),
-                                           false))
+                                           false)) {
                 ++recuento.verificadas;
+                recuento.reciben += movil.activado == 1;
+            }
         }
     consulta.consulta.finish();
     if (bd.Conexion().Transaccion_Activa())

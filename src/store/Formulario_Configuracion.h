@@ -128,6 +128,7 @@ extern tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
 struct tipo_recuento_moviles {
     int filas = 0;
     int verificadas = 0;
+    int reciben = 0; // verificadas y con las alertas activadas
     bool Sin_Verificar() const { return filas > 0 && verificadas == 0; }
 };
 tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd);

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString _DIRECCION = QStringLiteral("127.0.0.166");
-const QString _DIRECCION_IMPRESORA = QStringLiteral("127.0.0.167");
+const QString _DIRECCION = QStringLiteral("127.0.0.174");
+const QString _DIRECCION_IMPRESORA = QStringLiteral("127.0.0.175");
 constexpr int _ESPERA = 30000;
 
 const QByteArray _ESCENARIO = R"({
