@@ -52,13 +52,15 @@ void Mostrar_Mensaje(const QString &texto, QWidget *padre)
     Cuadro(texto, false, padre);
 }
 
-void Mostrar_Aviso(const QString &texto)
+void Mostrar_Aviso(const QString &texto, QWidget *dueño)
 {
     if (contestador_actual) {
         contestador_actual(texto, false);
         return;
     }
     QMessageBox *cuadro = Nuevo_Cuadro(QMessageBox::Warning, texto, false, nullptr);
+    // Ya centrado en la pantalla; el dueño solo decide cuándo desaparece (a más tardar con él).
+    cuadro->setParent(dueño, cuadro->windowFlags());
     cuadro->setAttribute(Qt::WA_DeleteOnClose);
     cuadro->setModal(false);
     cuadro->show();

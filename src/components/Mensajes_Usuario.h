@@ -13,8 +13,9 @@ class QWidget;
 void Mostrar_Mensaje(const QString &texto, QWidget *padre = nullptr);
 
 // Muestra `texto` en un cuadro de aviso con el botón "Aceptar", centrado en la pantalla, y no
-// espera: el programa sigue atendiendo todo mientras el cuadro está a la vista.
-void Mostrar_Aviso(const QString &texto);
+// espera: el programa sigue atendiendo todo mientras el cuadro está a la vista. El cuadro se
+// cierra con "Aceptar" o, si sigue abierto, cuando se destruye `dueño`.
+void Mostrar_Aviso(const QString &texto, QWidget *dueño);
 
 // Pregunta `texto` con los botones "Sí" y "No"; true si se contesta "Sí".
 bool Preguntar_Si_No(const QString &texto, QWidget *padre = nullptr);

@@ -297,7 +297,7 @@ void TF_Main::Refrescar_Moviles()
 // Después de lo que la lógica esté haciendo (una alerta sale antes de que se vea el aviso).
 void TF_Main::Avisar_Usuario(const QString &texto)
 {
-    QTimer::singleShot(0, this, [texto] { Mostrar_Aviso(texto); });
+    QTimer::singleShot(0, this, [this, texto] { Mostrar_Aviso(texto, this); });
 }
 
 bool TF_Main::En_Bandeja() const
