@@ -14,6 +14,7 @@ add_library(orvalis_plataforma STATIC
   Nombres_Teclas.cpp
   Notificacion_Escritorio.cpp
   Senales_Sesion.cpp
+  Traza_Temporizadores.cpp
   Version_Programa.cpp)
 target_include_directories(orvalis_plataforma PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_plataforma

@@ -12,6 +12,7 @@
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
 #include "Senales_Sesion.h"
+#include "Traza_Temporizadores.h"
 #include "Ventanas_Programa.h"
 
 #include <QApplication>
@@ -213,6 +214,7 @@ int main(int argc, char **argv)
     // Une las ventanas con la entrada del menú de aplicaciones (Orvalis.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("Orvalis"));
     Instalar_Registro_Diagnostico("orvalis");
+    Trazar_Temporizadores_si_se_Pide();
 
     // Desde aquí, un fin de sesión cierra el cuadro que esté a la vista.
     tipo_aviso_fin_sesion fin_sesion;

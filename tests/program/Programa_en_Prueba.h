@@ -149,6 +149,18 @@ public:
         return bd.Insertar_T_Configuraciones(entrada, true);
     }
 
+    // Un móvil de la lista que acepta las alertas, activado o no.
+    static bool Insertar_Movil(TF_Consultas_BD &bd, const QString &numero, std::int16_t activado)
+    {
+        tipo_al_moviles_a_llamar movil;
+        movil.id_movil_a_llamar = 0;
+        movil.propietario = QStringLiteral("Persona ") + numero;
+        movil.movil = numero;
+        movil.acepta_alertas = 1;
+        movil.activado = activado;
+        return bd.Insertar_T_AL_Moviles_a_Llamar(movil, true);
+    }
+
     // Un PC registrado con todos los datos del cliente: arranca en la consola.
     bool Registrar_con_Datos()
     {

@@ -1,13 +1,20 @@
 // Banco de medida del programa instalado (compilación sin sanitizers), bajo un servidor X:
 // - arranque hasta la primera ventana mostrada, frente a una ventana vacía de Qt Widgets;
-// - coste en reposo con la consola minimizada: tiempo de CPU y memoria residente tras
-//   `--reposo` segundos, frente a la ventana vacía con un temporizador de 10 segundos.
+// - coste en reposo, con la consola a la vista y con ella en la bandeja (o minimizada si la
+//   sesión no tiene bandeja): tiempo de CPU, memoria residente y despertares por segundo
+//   (cambios de contexto de todos los hilos, por nombre de hilo, y los eventos de
+//   temporizador del hilo principal, por temporizador) durante `--reposo` segundos, frente a
+//   la ventana vacía con un temporizador de 10 segundos.
 // Uso: banco_programa [--repeticiones N] [--reposo SEGUNDOS]
 #include "Programa_en_Prueba.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -18,6 +25,12 @@
 namespace {
 
 const QString _DIRECCION = QStringLiteral("127.0.0.163");
+
+// Un móvil que acepta las alertas: la consola se ve con su lista, no con la guía.
+const QByteArray _ESCENARIO = R"({
+  "cliente": {"numero_nacional": "700123456", "numero_completo": "+34700123456", "id_cliente": 42},
+  "alertas": {"moviles": {"600111222": {"acepta": 1}}}
+})";
 
 // Milisegundos desde el arranque de `proceso` hasta que su salida de errores dice `aviso`.
 double Hasta_Aviso(QProcess &proceso, const QByteArray &aviso, const QElapsedTimer &reloj)
@@ -34,6 +47,13 @@ double Hasta_Aviso(QProcess &proceso, const QByteArray &aviso, const QElapsedTim
 
 void Terminar(QProcess &proceso)
 {
+    // Uno que ya ha terminado no tiene número: kill(0) mataría a todo el grupo, el servidor X
+    // de la medida incluido.
+    if (proceso.processId() <= 0) {
+        std::fprintf(stderr, "%s ya había terminado (salida %d)\n", qPrintable(proceso.program()),
+                     proceso.exitCode());
+        return;
+    }
     ::kill(pid_t(proceso.processId()), SIGTERM);
     if (!proceso.waitForFinished(10000)) {
         proceso.kill();
@@ -47,28 +67,101 @@ double Mediana(std::vector<double> valores)
     return valores.empty() ? 0 : valores[valores.size() / 2];
 }
 
+QByteArray Leer(const QString &ruta)
+{
+    QFile fichero(ruta);
+    return fichero.open(QIODevice::ReadOnly) ? fichero.readAll() : QByteArray();
+}
+
+// Milisegundos de CPU (utime + stime) de un /proc/.../stat.
+double Cpu_ms(const QByteArray &stat)
+{
+    // Campos 14 y 15 de /proc/PID/stat, contados desde el estado (campo 3).
+    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return double(campos.value(11).toLongLong() + campos.value(12).toLongLong()) * 1000.0 /
+           double(sysconf(_SC_CLK_TCK));
+}
+
+long Campo_Status(const QByteArray &status, const QByteArray &nombre)
+{
+    for (const QByteArray &linea : status.split('\n'))
+        if (linea.startsWith(nombre))
+            return linea.mid(nombre.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+struct tipo_hilo {
+    QByteArray nombre;
+    long cambios = 0; // cambios de contexto voluntarios + involuntarios
+    double cpu_ms = 0;
+};
+
 struct tipo_consumo {
     double cpu_ms = 0;
     long rss_kib = 0;
+    QMap<QByteArray, tipo_hilo> hilos; // por identificador de hilo
 };
 
 tipo_consumo Consumo(qint64 pid)
 {
     tipo_consumo consumo;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray linea = stat.readAll();
-        const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
-        // Campos 14 y 15 de /proc/PID/stat (utime, stime), contados desde el estado (campo 3).
-        consumo.cpu_ms = double(campos.value(11).toLongLong() + campos.value(12).toLongLong()) * 1000.0 /
-                         double(sysconf(_SC_CLK_TCK));
+    const QString proceso = QStringLiteral("/proc/%1").arg(pid);
+    consumo.cpu_ms = Cpu_ms(Leer(proceso + QStringLiteral("/stat")));
+    consumo.rss_kib = Campo_Status(Leer(proceso + QStringLiteral("/status")), "VmRSS:");
+    const QString tareas = proceso + QStringLiteral("/task/");
+    for (const QString &tid : QDir(tareas).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray status = Leer(tareas + tid + QStringLiteral("/status"));
+        tipo_hilo hilo;
+        hilo.nombre = Leer(tareas + tid + QStringLiteral("/comm")).trimmed();
+        hilo.cambios = Campo_Status(status, "voluntary_ctxt_switches:") +
+                       Campo_Status(status, "nonvoluntary_ctxt_switches:");
+        hilo.cpu_ms = Cpu_ms(Leer(tareas + tid + QStringLiteral("/stat")));
+        consumo.hilos.insert(tid.toLatin1(), hilo);
     }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &linea : status.readAll().split('\n'))
-            if (linea.startsWith("VmRSS:"))
-                consumo.rss_kib = linea.mid(6).trimmed().split(' ').value(0).toLong();
     return consumo;
+}
+
+// Despertares y CPU de cada hilo entre dos lecturas, con su nombre (los hilos del motor de la
+// base de datos llevan el del programa). Un hilo nacido entre ellas cuenta entero; uno que ha
+// terminado ya no se puede leer (se dice cuántos).
+void Escribir_Despertares(const char *quien, const tipo_consumo &antes, const tipo_consumo &despues,
+                          int segundos)
+{
+    long total = 0;
+    int terminados = 0;
+    for (auto i = despues.hilos.cbegin(); i != despues.hilos.cend(); ++i)
+        total += i.value().cambios - antes.hilos.value(i.key()).cambios;
+    for (auto i = antes.hilos.cbegin(); i != antes.hilos.cend(); ++i)
+        terminados += despues.hilos.contains(i.key()) ? 0 : 1;
+    std::printf("  %s: %.3f despertares/s en %lld hilos%s\n", quien, double(total) / segundos,
+                static_cast<long long>(despues.hilos.size()), terminados > 0 ? " (algún hilo terminó)" : "");
+    for (auto i = despues.hilos.cbegin(); i != despues.hilos.cend(); ++i) {
+        const tipo_hilo previo = antes.hilos.value(i.key());
+        const long cambios = i.value().cambios - previo.cambios;
+        const double cpu_ms = i.value().cpu_ms - previo.cpu_ms;
+        if (cambios > 0 || cpu_ms > 0)
+            std::printf("    %-8s %-16s %.3f/s  CPU %.0f ms\n", i.key().constData(),
+                        i.value().nombre.constData(), double(cambios) / segundos, cpu_ms);
+    }
+}
+
+// Eventos de temporizador del hilo principal entre `desde` y `hasta` (ms desde 1970), por
+// temporizador, de la traza que escribe el programa.
+void Escribir_Temporizadores(const QString &traza, qint64 desde, qint64 hasta, int segundos)
+{
+    QMap<QByteArray, long> cuentas;
+    long total = 0;
+    for (const QByteArray &linea : Leer(traza).split('\n')) {
+        const qsizetype espacio = linea.indexOf(' ');
+        const qint64 momento = linea.left(espacio).toLongLong();
+        if (espacio < 0 || momento < desde || momento > hasta)
+            continue;
+        ++cuentas[linea.mid(espacio + 1)];
+        ++total;
+    }
+    std::printf("  temporizadores del programa: %.3f eventos/s\n", double(total) / segundos);
+    for (auto i = cuentas.cbegin(); i != cuentas.cend(); ++i)
+        std::printf("    %-48s %ld (%.3f/s)\n", i.key().constData(), i.value(), double(i.value()) / segundos);
 }
 
 } // namespace
@@ -85,7 +178,10 @@ int main(int argc, char **argv)
     const int reposo = opcion("--reposo", 600);
 
     tipo_programa_prueba prueba(_DIRECCION);
-    if (!prueba.Instalar() || !prueba.Registrar_con_Datos() || !prueba.Arrancar_Servidores("{}")) {
+    if (!prueba.Instalar() || !prueba.Registrar_con_Datos() || !prueba.Preparar_Base([](TF_Consultas_BD &bd) {
+            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
+        }) ||
+        !prueba.Arrancar_Servidores(_ESCENARIO)) {
         std::fprintf(stderr, "no se pudo preparar la instalación\n");
         return 1;
     }
@@ -105,36 +201,55 @@ int main(int argc, char **argv)
         Terminar(ventana);
     }
     const double m_programa = Mediana(programa), m_vacia = Mediana(vacia);
-    std::printf("Arranque hasta la primera ventana (mediana de %d): programa %.1f ms, ventana vacía %.1f ms, "
-                "razón %.2f\n",
-                repeticiones, m_programa, m_vacia, m_programa / m_vacia);
+    if (repeticiones > 0)
+        std::printf(
+            "Arranque hasta la primera ventana (mediana de %d): programa %.1f ms, ventana vacía %.1f ms, "
+            "razón %.2f\n",
+            repeticiones, m_programa, m_vacia, m_programa / m_vacia);
 
-    // En reposo: el programa arranca minimizado (como tras una actualización).
-    QProcessEnvironment entorno = prueba.Entorno();
-    entorno.insert(QStringLiteral("ORVALIS_PRIMERA_VENTANA_OCULTA"), QStringLiteral("1"));
-    prueba.programa.setProcessEnvironment(entorno);
-    prueba.programa.setProcessChannelMode(QProcess::ForwardedChannels);
-    prueba.programa.start(prueba.Programa(), {});
-    QProcess ventana;
-    ventana.setProcessChannelMode(QProcess::ForwardedChannels);
-    ventana.start(QStringLiteral(ORVALIS_VENTANA_VACIA), {QStringLiteral("--oculta")});
-    if (!prueba.programa.waitForStarted() || !ventana.waitForStarted())
-        return 1;
-    // Lo que cuesta arrancar no cuenta: se mide desde que los dos están en reposo.
-    ::sleep(10);
-    const tipo_consumo programa_antes = Consumo(prueba.programa.processId());
-    const tipo_consumo vacia_antes = Consumo(ventana.processId());
-    ::sleep(unsigned(reposo));
-    const tipo_consumo programa_despues = Consumo(prueba.programa.processId());
-    const tipo_consumo vacia_despues = Consumo(ventana.processId());
-    const double cpu_programa = programa_despues.cpu_ms - programa_antes.cpu_ms;
-    const double cpu_vacia = vacia_despues.cpu_ms - vacia_antes.cpu_ms;
-    std::printf("En reposo %d s: CPU programa %.0f ms, ventana vacía %.0f ms (razón %.2f); memoria residente "
-                "programa %ld KiB, ventana vacía %ld KiB (razón %.2f)\n",
-                reposo, cpu_programa, cpu_vacia, cpu_vacia > 0 ? cpu_programa / cpu_vacia : 0.0,
-                programa_despues.rss_kib, vacia_despues.rss_kib,
-                double(programa_despues.rss_kib) / double(std::max(1L, vacia_despues.rss_kib)));
-    Terminar(prueba.programa);
-    Terminar(ventana);
+    // En reposo, con la consola a la vista y con ella en la bandeja (arranca como tras una
+    // actualización).
+    QTemporaryDir carpeta_trazas;
+    for (const bool en_bandeja : {false, true}) {
+        const QString traza =
+            carpeta_trazas.filePath(en_bandeja ? QStringLiteral("bandeja") : QStringLiteral("vista"));
+        QProcessEnvironment entorno = prueba.Entorno();
+        entorno.insert(QStringLiteral("ORVALIS_TRAZA_TEMPORIZADORES"), traza);
+        if (en_bandeja)
+            entorno.insert(QStringLiteral("ORVALIS_PRIMERA_VENTANA_OCULTA"), QStringLiteral("1"));
+        prueba.programa.setProcessEnvironment(entorno);
+        prueba.programa.setProcessChannelMode(QProcess::ForwardedChannels);
+        prueba.programa.start(prueba.Programa(), {});
+        QProcess ventana;
+        ventana.setProcessChannelMode(QProcess::ForwardedChannels);
+        ventana.start(QStringLiteral(ORVALIS_VENTANA_VACIA),
+                      en_bandeja ? QStringList{QStringLiteral("--oculta")} : QStringList{});
+        if (!prueba.programa.waitForStarted() || !ventana.waitForStarted())
+            return 1;
+        // Lo que cuesta arrancar (y la primera pregunta por la aceptación) no cuenta: se mide
+        // desde que los dos están en reposo.
+        ::sleep(15);
+        const qint64 desde = QDateTime::currentMSecsSinceEpoch();
+        const tipo_consumo programa_antes = Consumo(prueba.programa.processId());
+        const tipo_consumo vacia_antes = Consumo(ventana.processId());
+        ::sleep(unsigned(reposo));
+        const tipo_consumo programa_despues = Consumo(prueba.programa.processId());
+        const tipo_consumo vacia_despues = Consumo(ventana.processId());
+        const qint64 hasta = QDateTime::currentMSecsSinceEpoch();
+        const double cpu_programa = programa_despues.cpu_ms - programa_antes.cpu_ms;
+        const double cpu_vacia = vacia_despues.cpu_ms - vacia_antes.cpu_ms;
+        std::printf("En reposo %d s con la consola %s: CPU programa %.0f ms, ventana vacía %.0f ms (razón "
+                    "%.2f); memoria residente programa %ld KiB, ventana vacía %ld KiB (razón %.2f)\n",
+                    reposo, en_bandeja ? "en la bandeja" : "a la vista", cpu_programa, cpu_vacia,
+                    cpu_vacia > 0 ? cpu_programa / cpu_vacia : 0.0, programa_despues.rss_kib,
+                    vacia_despues.rss_kib,
+                    double(programa_despues.rss_kib) / double(std::max(1L, vacia_despues.rss_kib)));
+        Escribir_Despertares("programa", programa_antes, programa_despues, reposo);
+        Escribir_Temporizadores(traza, desde, hasta, reposo);
+        Escribir_Despertares("ventana vacía", vacia_antes, vacia_despues, reposo);
+        std::fflush(stdout);
+        Terminar(prueba.programa);
+        Terminar(ventana);
+    }
     return 0;
 }

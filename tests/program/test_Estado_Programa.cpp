@@ -86,24 +86,13 @@ protected:
         ASSERT_TRUE(prueba.Instalar());
         ASSERT_TRUE(prueba.Registrar_con_Datos());
         ASSERT_TRUE(prueba.Preparar_Base([this](TF_Consultas_BD &bd) {
-            return Insertar_Movil(bd, QStringLiteral("600111222"), 1) &&
+            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1) &&
                    (!impresora.Disponible() ||
                     tipo_programa_prueba::Escribir_Configuracion(
                         bd, QString::fromLatin1(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS),
                         impresora.cola));
         }));
         ASSERT_TRUE(prueba.Arrancar_Servidores(_ESCENARIO));
-    }
-
-    static bool Insertar_Movil(TF_Consultas_BD &bd, const QString &numero, std::int16_t activado)
-    {
-        tipo_al_moviles_a_llamar movil;
-        movil.id_movil_a_llamar = 0;
-        movil.propietario = QStringLiteral("Persona ") + numero;
-        movil.movil = numero;
-        movil.acepta_alertas = 1;
-        movil.activado = activado;
-        return bd.Insertar_T_AL_Moviles_a_Llamar(movil, true);
     }
 
     static bool Ejecutar_SQL(TF_Consultas_BD &bd, const QString &sql)
@@ -194,7 +183,7 @@ TEST_F(Estado_Programa, NingunMovilQueRecibaLaAlerta)
 {
     ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
         return Ejecutar_SQL(bd, QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")) &&
-               Insertar_Movil(bd, QStringLiteral("600111222"), 0);
+               tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 0);
     }));
     ASSERT_NO_FATAL_FAILURE(Arrancar());
     ASSERT_NO_FATAL_FAILURE(Esperar_Estado(1, _SIN_MOVILES));
@@ -212,7 +201,7 @@ TEST_F(Estado_Programa, NingunMovilQueRecibaLaAlerta)
     ASSERT_NO_FATAL_FAILURE(Terminar());
     ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
         return Ejecutar_SQL(bd, QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")) &&
-               Insertar_Movil(bd, QStringLiteral("600111222"), 1);
+               tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
     }));
     ASSERT_NO_FATAL_FAILURE(Arrancar());
     ASSERT_NO_FATAL_FAILURE(Esperar_Estado(0, {}));
@@ -223,7 +212,7 @@ TEST_F(Estado_Programa, UnaFilaDeMovilDanada)
 {
     // Cambiada sin volver a firmarla: no supera su comprobación.
     ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
-        return Insertar_Movil(bd, QStringLiteral("600333444"), 1) &&
+        return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600333444"), 1) &&
                Ejecutar_SQL(bd, QStringLiteral("UPDATE AL_Moviles_a_Llamar SET propietario = 'Otra persona' "
                                                "WHERE movil = '600333444'"));
     }));
