@@ -64,9 +64,17 @@ void Avisar(tipo_aviso_fin_sesion *aviso, int senal)
     tipo_vigilancia &vigilancia = Vigilancia();
     std::chrono::steady_clock::time_point limite{};
     for (;;) {
+        // Hasta la primera señal el hilo duerme sin despertar; después, solo hasta el plazo.
         siginfo_t informacion{};
-        timespec espera{0, 100 * 1000 * 1000};
-        const int senal = sigtimedwait(&senales, &informacion, &espera);
+        int senal = -1;
+        if (vigilancia.primera_senal.load() == 0) {
+            senal = sigwaitinfo(&senales, &informacion);
+        } else if (const auto queda = limite - std::chrono::steady_clock::now(); queda.count() > 0) {
+            const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(queda);
+            const timespec espera{static_cast<time_t>(segundos.count()),
+                                  static_cast<long>(std::chrono::nanoseconds(queda - segundos).count())};
+            senal = sigtimedwait(&senales, &informacion, &espera);
+        }
         if (senal > 0) {
             qCInfo(log_plataforma, "señales: recibida la señal %d (%s)", senal, sigdescr_np(senal));
             int ninguna = 0;
