@@ -43,6 +43,8 @@ TF_Anuncios::TF_Anuncios(TF_Consultas_BD &consultas, QWidget *padre, tipo_entorn
     ui->B_Salir->Set_Font({QStringLiteral("Arial"), 10, _COLOR_BLANCO, true, false});
     connect(ui->B_Salir, &QPushButton::clicked, this, &TF_Anuncios::B_SalirClick);
     ui->I_Aviso->installEventFilter(this);
+    t_mostrar.setObjectName(QStringLiteral("T_Mostrar_Anuncio"));
+    t_mover.setObjectName(QStringLiteral("T_Mover_Anuncio"));
     connect(&t_mostrar, &QTimer::timeout, this, &TF_Anuncios::T_Mostrar_AnuncioTimer);
     connect(&t_mover, &QTimer::timeout, this, &TF_Anuncios::T_Mover_AnuncioTimer);
 
@@ -67,6 +69,7 @@ QSize TF_Anuncios::Pantalla() const
 void TF_Anuncios::Asignar_Anuncio(const tipo_al_anuncios &anuncio)
 {
     logica->Asignar_Anuncio(anuncio);
+    Aplicar_Temporizadores();
 }
 
 bool TF_Anuncios::Mostrar_Anuncio(const tipo_al_anuncios &anuncio)

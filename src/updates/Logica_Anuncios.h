@@ -25,6 +25,9 @@ class TF_Consultas_BD;
 inline constexpr int _INTERVALO_MOSTRAR_ANUNCIO = 1000;        // ms, hasta la primera vez que se ve
 inline constexpr int _INTERVALO_MOSTRAR_ANUNCIO_VISTO = 60000; // ms, desde entonces
 inline constexpr int _INTERVALO_MOVER_ANUNCIO = 10;            // ms
+// Lo más que se salta de una vez cuando el anuncio aún no puede mostrarse (múltiplo de los
+// dos intervalos): un cambio de la hora del sistema se nota, como mucho, tras este tiempo.
+inline constexpr int _ESPERA_MAXIMA_MOSTRAR_ANUNCIO = 3600000; // ms
 inline constexpr std::int64_t _SEGUNDOS_ENTRE_ANUNCIOS = 86400;
 inline constexpr std::int16_t _PASO_MOVER_ANUNCIO = 3; // píxeles por paso
 // Enlace que, en vez de abrirse, cierra la ventana.
@@ -57,12 +60,19 @@ enum class tipo_accion_clic_anuncio { Ninguna, Abrir_Enlace, Cerrar };
 class tipo_logica_anuncios {
 public:
     // Creación: la casilla de cada tipo con el anuncio vigente guardado, ningún anuncio hasta
-    // pasado este momento, y la primera decisión dentro de 1 s. `reloj` da el momento actual.
+    // pasado este momento, y la primera decisión dentro de 1 s si hay uno que mostrar. `reloj`
+    // da el momento actual.
+    //
+    // T_Mostrar_Anuncio solo corre mientras un anuncio espera a mostrarse: con la ventana
+    // oculta, sin anuncio de tipo 0 que pueda llegar a mostrarse se para, y si el anuncio no
+    // puede mostrarse hasta dentro de un rato salta directamente al primer tic (de 1 s o de
+    // 1 min, el que toque) en que ya puede. Los tics que se salta no harían nada.
     tipo_logica_anuncios(
         TF_Consultas_BD &consultas,
         std::function<QDateTime()> reloj = [] { return QDateTime::currentDateTimeUtc(); });
 
     // Un anuncio recién recibido ocupa la casilla de su tipo (0, 1 o 2; los demás no cuentan).
+    // Uno de tipo 0 vuelve a poner en marcha la decisión de cada tic.
     void Asignar_Anuncio(const tipo_al_anuncios &anuncio);
 
     // T_Mostrar_Anuncio: con la ventana visible, solo pasa a decidir cada minuto. Si no, el
@@ -102,6 +112,10 @@ public:
 
 private:
     std::int64_t Ahora() const { return reloj().toSecsSinceEpoch(); }
+    // Con la ventana oculta, tras una decisión: hasta cuándo dormir, o parar.
+    void Programar_Mostrar(std::int64_t ahora_ms);
+    // La decisión vuelve a correr en cada tic.
+    void Cada_Tic();
 
     TF_Consultas_BD &consultas;
     std::function<QDateTime()> reloj;
@@ -111,6 +125,7 @@ private:
     QString direccion_http;
     std::int16_t incremento_x = 0;
     std::int16_t incremento_y = 0;
+    int periodo_mostrar = _INTERVALO_MOSTRAR_ANUNCIO; // el tic de la decisión
     tipo_temporizador t_mostrar;
     tipo_temporizador t_mover;
 };

@@ -60,15 +60,14 @@ protected:
     QStringList abiertos;
 };
 
-TEST_F(Ventana_Anuncios, Al_Crearse_Esta_Oculta_Y_Espera_Un_Segundo)
+TEST_F(Ventana_Anuncios, Al_Crearse_Esta_Oculta_Y_Sin_Anuncio_No_Espera)
 {
     auto ventana = Crear();
     EXPECT_FALSE(ventana->isVisible());
     EXPECT_EQ(ventana->size(), QSize(455, 385));
     EXPECT_TRUE(ventana->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(ventana->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(ventana->T_Mostrar_Anuncio().isActive());
-    EXPECT_EQ(ventana->T_Mostrar_Anuncio().interval(), 1000);
+    EXPECT_FALSE(ventana->T_Mostrar_Anuncio().isActive());
     EXPECT_FALSE(ventana->T_Mover_Anuncio().isActive());
     EXPECT_EQ(Control<TBoton_Color>(*ventana, "B_Salir")->text(), QStringLiteral("Cerrar"));
     EXPECT_EQ(Control<QCheckBox>(*ventana, "CB_No_Volver_a_Mostrar")->text(),
@@ -78,6 +77,12 @@ TEST_F(Ventana_Anuncios, Al_Crearse_Esta_Oculta_Y_Espera_Un_Segundo)
     ahora += 10;
     ventana->T_Mostrar_AnuncioTimer();
     EXPECT_FALSE(ventana->isVisible());
+    // Uno recibido del servidor: la decisión vuelve a correr cada segundo.
+    tipo_al_anuncios recibido = Anuncio(8, QStringLiteral("https://www.orvalis.es"));
+    recibido.fecha_inicio_UTC = ahora - 100;
+    ventana->Asignar_Anuncio(recibido);
+    EXPECT_TRUE(ventana->T_Mostrar_Anuncio().isActive());
+    EXPECT_EQ(ventana->T_Mostrar_Anuncio().interval(), 1000);
 }
 
 TEST_F(Ventana_Anuncios, El_Anuncio_Guardado_Entra_Desde_La_Barra_Y_Se_Cierra)
@@ -87,6 +92,8 @@ TEST_F(Ventana_Anuncios, El_Anuncio_Guardado_Entra_Desde_La_Barra_Y_Se_Cierra)
     ASSERT_TRUE(bd().Insertar_T_AL_Anuncios(guardado, true));
     ahora = QDateTime::currentSecsSinceEpoch();
     auto ventana = Crear();
+    EXPECT_TRUE(ventana->T_Mostrar_Anuncio().isActive()) << "el guardado se decide al cabo de un segundo";
+    EXPECT_EQ(ventana->T_Mostrar_Anuncio().interval(), 1000);
     auto *casilla = Control<QCheckBox>(*ventana, "CB_No_Volver_a_Mostrar");
     casilla->setChecked(true);
 
@@ -114,10 +121,11 @@ TEST_F(Ventana_Anuncios, El_Anuncio_Guardado_Entra_Desde_La_Barra_Y_Se_Cierra)
     QTest::mouseClick(Control<TBoton_Color>(*ventana, "B_Salir"), Qt::LeftButton);
     EXPECT_FALSE(ventana->isVisible());
     EXPECT_FALSE(ventana->T_Mover_Anuncio().isActive());
-    // Ni cerrada enseguida vuelve antes de 24 horas.
+    // Ni cerrada enseguida vuelve antes de 24 horas: hasta entonces, se despierta cada hora.
     ahora += 3600;
     ventana->T_Mostrar_AnuncioTimer();
     EXPECT_FALSE(ventana->isVisible());
+    EXPECT_EQ(ventana->T_Mostrar_Anuncio().interval(), 3600000);
 }
 
 TEST_F(Ventana_Anuncios, Un_Clic_En_La_Imagen_Segun_Su_Enlace)

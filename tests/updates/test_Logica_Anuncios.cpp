@@ -45,8 +45,7 @@ protected:
 TEST_F(Logica_Anuncios, Sin_Anuncios_En_La_Base_No_Se_Muestra_Nada)
 {
     auto logica = Crear();
-    EXPECT_TRUE(logica->T_Mostrar_Anuncio().activo);
-    EXPECT_EQ(logica->T_Mostrar_Anuncio().intervalo, 1000);
+    EXPECT_FALSE(logica->T_Mostrar_Anuncio().activo) << "sin anuncio que esperar no hay por qué despertar";
     for (const tipo_al_anuncios &casilla : logica->Anuncios_Activos())
         EXPECT_EQ(casilla.id_anuncio, -1);
     for (std::int64_t segundos : {1, 60, 86401, 864000}) {
@@ -133,6 +132,48 @@ TEST_F(Logica_Anuncios, Con_La_Ventana_A_La_Vista_Solo_Se_Decide_Cada_Minuto)
         << "el mismo intervalo no vuelve a contar";
     EXPECT_EQ(Mostrado(*logica), 8);
     EXPECT_EQ(logica->T_Mostrar_Anuncio().intervalo, 60000);
+}
+
+// T_Mostrar_Anuncio solo corre mientras un anuncio espera a mostrarse, y entonces despierta
+// en el primer tic de los de siempre en que el anuncio ya puede mostrarse.
+TEST_F(Logica_Anuncios, La_Decision_Solo_Despierta_Cuando_Un_Anuncio_Puede_Mostrarse)
+{
+    auto logica = Crear();
+    const tipo_temporizador &t = logica->T_Mostrar_Anuncio();
+    const auto tic = [&](std::int64_t segundos, bool visible = false) {
+        ahora = _AHORA + segundos;
+        const std::optional<tipo_al_anuncios> anuncio = logica->T_Mostrar_AnuncioTimer(visible);
+        return anuncio ? anuncio->id_anuncio : -1;
+    };
+    logica->Asignar_Anuncio(Anuncio(20, 1, 0, 4102444800));
+    EXPECT_FALSE(t.activo) << "los de tipo 1 no se muestran";
+
+    // Empieza dentro de 90 s: de un salto al tic de 1 s en que ya ha empezado.
+    logica->Asignar_Anuncio(Anuncio(8, 0, _AHORA + 90, 4102444800));
+    ASSERT_TRUE(t.activo);
+    EXPECT_EQ(t.intervalo, 1000);
+    EXPECT_EQ(tic(0), -1);
+    EXPECT_TRUE(t.activo);
+    EXPECT_EQ(t.intervalo, 91000);
+    EXPECT_EQ(tic(91), 8);
+    EXPECT_EQ(t.intervalo, 1000) << "el tic siguiente ve la ventana a la vista";
+    EXPECT_EQ(tic(92, true), -1);
+    EXPECT_EQ(t.intervalo, 60000);
+
+    // Cerrado, el siguiente no puede mostrarse hasta dentro de 24 horas: se duerme a saltos de
+    // una hora como mucho, y el último salto cae en un tic de los de 1 min.
+    logica->B_SalirClick(false);
+    EXPECT_EQ(tic(152), -1);
+    EXPECT_EQ(t.intervalo, 3600000);
+    EXPECT_EQ(tic(91 + 86400 - 30), -1);
+    EXPECT_EQ(t.intervalo, 60000);
+    EXPECT_EQ(tic(91 + 86400 + 30), 8);
+
+    // Uno recién llegado que acaba antes de poder mostrarse: un tic más, y parado.
+    logica->Asignar_Anuncio(Anuncio(9, 0, 0, _AHORA + 86400 + 200));
+    EXPECT_TRUE(t.activo) << "un anuncio nuevo vuelve a decidir en el tic siguiente";
+    EXPECT_EQ(tic(86400 + 150), -1);
+    EXPECT_FALSE(t.activo);
 }
 
 // Las casillas 1 y 2 se llenan pero no se muestran; otros tipos no tienen casilla.
