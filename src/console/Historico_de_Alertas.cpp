@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMenu>
 #include <QSaveFile>
 #include <QScreen>
@@ -54,6 +55,7 @@ TF_Historico_de_Alertas::TF_Historico_de_Alertas(TF_Consultas_BD &bd,
         connect(rejilla, &QWidget::customContextMenuRequested, this, [this, rejilla](const QPoint &donde) {
             Menu_Rejilla(rejilla)->popup(rejilla->mapToGlobal(donde));
         });
+    T_Actualiza_Datos.setObjectName(QStringLiteral("T_Actualiza_Datos"));
     connect(&T_Actualiza_Datos, &QTimer::timeout, this, [this] { T_Actualiza_DatosTimer(); });
     FormCreate();
 }
@@ -67,16 +69,25 @@ void TF_Historico_de_Alertas::FormCreate()
 {
     logica->FormCreate();
     Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1]);
-    // El refresco de las entregas corre desde la creación, también con la ventana oculta.
+    // El refresco de las entregas corre solo con la ventana a la vista: al mostrarse se vuelven
+    // a leer las dos rejillas, y oculta no hay nada que refrescar ni por qué despertar.
     T_Actualiza_Datos.setInterval(_INTERVALO_ACTUALIZA_DATOS);
-    T_Actualiza_Datos.start();
 }
 
 void TF_Historico_de_Alertas::showEvent(QShowEvent *evento)
 {
     QWidget::showEvent(evento);
-    if (!evento->spontaneous())
+    if (!evento->spontaneous()) {
         FormShow();
+        T_Actualiza_Datos.start();
+    }
+}
+
+void TF_Historico_de_Alertas::hideEvent(QHideEvent *evento)
+{
+    QWidget::hideEvent(evento);
+    if (!evento->spontaneous())
+        T_Actualiza_Datos.stop();
 }
 
 void TF_Historico_de_Alertas::FormShow()
@@ -98,8 +109,7 @@ void TF_Historico_de_Alertas::B_SalirClick()
 
 void TF_Historico_de_Alertas::T_Actualiza_DatosTimer()
 {
-    // Oculta no hay nada que refrescar: al mostrarse se vuelven a leer las dos rejillas. Así no
-    // se abre y confirma una transacción de lectura cada 10 s durante toda la vida del programa.
+    // Oculta no hay nada que refrescar.
     if (isVisible())
         logica->T_Actualiza_DatosTimer();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Ventana del histórico de alertas (F_Historico_de_Alertas): las alertas guardadas, la más
 // reciente arriba, y las entregas de la seleccionada, que se refrescan cada 10 s mientras se ve
-// (el temporizador corre siempre; oculta no lee nada). Sin barra de título, siempre encima, centrada.
+// (el temporizador solo corre entonces). Sin barra de título, siempre encima, centrada.
 //
 // Ganchos (los conecta el programa; sin conectar no hacen nada):
 //   Mostrar_Main          B_Salir: volver a la ventana principal (F_Main) antes de ocultarse.
@@ -54,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    void hideEvent(QHideEvent *evento) override;
 
 private:
     void FormCreate();

@@ -6,7 +6,7 @@
 // tiempo que tardó cada entrega. Solo lee la base de datos.
 //
 // La ventana le pasa sus dos rejillas (TStringGridAvanzado es un tipo_rejilla) y un
-// temporizador con el intervalo de T_Actualiza_Datos, encendido desde la creación.
+// temporizador con el intervalo de T_Actualiza_Datos, encendido mientras la ventana se ve.
 
 #include "Logica_Rejilla.h"
 

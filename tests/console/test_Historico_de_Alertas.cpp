@@ -70,7 +70,7 @@ protected:
     QStringList mensajes;
 };
 
-TEST_F(Ventana_Historico, Controles_Tamano_Y_Temporizador_Desde_La_Creacion)
+TEST_F(Ventana_Historico, Controles_Tamano_Y_Temporizador_Parado_Mientras_Oculta)
 {
     for (const char *nombre : {"SG_Historico_Alertas", "SG_Avisos_a_Moviles"})
         EXPECT_NE(Rejilla(nombre), nullptr) << nombre;
@@ -83,7 +83,7 @@ TEST_F(Ventana_Historico, Controles_Tamano_Y_Temporizador_Desde_La_Creacion)
     EXPECT_EQ(ventana->size(), QSize(905, 705));
     EXPECT_TRUE(ventana->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(ventana->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(ventana->T_Actualiza_Datos.isActive()) << "corre también con la ventana oculta";
+    EXPECT_FALSE(ventana->T_Actualiza_Datos.isActive()) << "oculta no hay nada que refrescar";
     EXPECT_EQ(ventana->T_Actualiza_Datos.interval(), 10000);
     EXPECT_EQ(Rejilla("SG_Historico_Alertas")->PBotonesSGAsociado(), nullptr);
 }
@@ -138,7 +138,7 @@ TEST_F(Ventana_Historico, El_Refresco_Cambia_Las_Entregas_A_La_Vista_Y_Salir_Vue
     QTest::mouseClick(ventana->findChild<QPushButton *>("B_Salir"), Qt::LeftButton);
     EXPECT_EQ(mostrar_main, 1);
     EXPECT_FALSE(ventana->isVisible());
-    EXPECT_TRUE(ventana->T_Actualiza_Datos.isActive());
+    EXPECT_FALSE(ventana->T_Actualiza_Datos.isActive()) << "el refresco solo corre a la vista";
 
     // Oculta no lee; al volver a mostrarse enseña lo último.
     entregar(199, 70);
@@ -146,6 +146,7 @@ TEST_F(Ventana_Historico, El_Refresco_Cambia_Las_Entregas_A_La_Vista_Y_Salir_Vue
     EXPECT_EQ(avisos->Cells(5, 1), QStringLiteral("40 segundos"));
     ventana->show();
     EXPECT_EQ(avisos->Cells(5, 1), QStringLiteral("1 minuto 8 segundos"));
+    EXPECT_TRUE(ventana->T_Actualiza_Datos.isActive());
 }
 
 TEST_F(Ventana_Historico, Menu_De_Las_Rejillas_Copia_Y_Exporta_A_HTML)
