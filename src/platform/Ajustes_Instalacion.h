@@ -10,6 +10,8 @@
 #include <cstdint>
 
 inline constexpr const char *_FICHERO_AJUSTES_INSTALACION = "orvalis.ini";
+// La configuración del motor de base de datos embebido, junto a los ajustes.
+inline constexpr const char *_FICHERO_CONFIGURACION_MOTOR = "firebird.conf";
 inline constexpr int _LONGITUD_CLAVE_CIFRADO = 10;
 inline constexpr int _LONGITUD_CLAVE_PUBLICA = 32;
 inline constexpr int _PUERTO_FIREBIRD_POR_DEFECTO = 3050;

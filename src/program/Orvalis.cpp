@@ -223,5 +223,6 @@ int main(int argc, char **argv)
     QString error;
     if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))
         return Fallo_de_Arranque(error);
+    Usar_Configuracion_Motor(Carpeta_Instalacion());
     return Ejecutar_Programa(fin_sesion);
 }

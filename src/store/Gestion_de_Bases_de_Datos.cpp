@@ -7,6 +7,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -267,6 +270,18 @@ tipo_consulta_bd::tipo_consulta_bd(tipo_conexion_bd &conexion_bd)
     : conexion(conexion_bd), consulta(conexion_bd.Base())
 {
     consulta.setForwardOnly(true);
+}
+
+void Usar_Configuracion_Motor(const QString &carpeta)
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD") ||
+        !QFileInfo::exists(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_CONFIGURACION_MOTOR))))
+        return;
+    // El motor solo busca aquí su firebird.conf: mensajes, extensiones y juegos de caracteres
+    // siguen en sus carpetas del sistema.
+    qputenv("FIREBIRD", QFile::encodeName(QDir(carpeta).absolutePath()));
+    qCInfo(log_base_datos, "Configuración del motor: %s/%s", qPrintable(QDir(carpeta).absolutePath()),
+           _FICHERO_CONFIGURACION_MOTOR);
 }
 
 void Cerrar_Motor_Base_Datos()

@@ -84,6 +84,11 @@ struct tipo_consulta_bd {
     std::uint64_t transaccion_preparada = 0;
 };
 
+// El motor embebido toma su configuración (caché de páginas, recogida de basura) del
+// firebird.conf de `carpeta`, si lo hay y la variable FIREBIRD no nombra ya otra carpeta. Se
+// llama antes de abrir ninguna base.
+void Usar_Configuracion_Motor(const QString &carpeta);
+
 // Detiene el motor de Firebird del proceso (el embebido deja sus hilos terminados). Se llama
 // al final, con todas las conexiones ya cerradas.
 void Cerrar_Motor_Base_Datos();

@@ -161,8 +161,9 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
     const QString programa = carpeta + QStringLiteral("/orvalis");
     EXPECT_EQ(Leer(programa), Leer(QStringLiteral(ORVALIS_BINARIOS "/src/program/orvalis")));
     EXPECT_TRUE(QFileInfo(programa).isExecutable());
-    for (const QString &fichero : {carpeta, programa, carpeta + QStringLiteral("/orvalis.ini"),
-                                   carpeta + QStringLiteral("/ORVALIS.FDB")}) {
+    for (const QString &fichero :
+         {carpeta, programa, carpeta + QStringLiteral("/orvalis.ini"),
+          carpeta + QStringLiteral("/ORVALIS.FDB"), carpeta + QStringLiteral("/firebird.conf")}) {
         struct stat estado {};
         ASSERT_EQ(::stat(QFile::encodeName(fichero).constData(), &estado), 0) << fichero.toStdString();
         EXPECT_EQ(estado.st_uid, ::getuid()) << fichero.toStdString();
@@ -184,6 +185,8 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
     EXPECT_TRUE(Leer(menu).contains("\nIcon=orvalis\n"));
     EXPECT_EQ(Leer(usuario.datos + QStringLiteral("/icons/hicolor/scalable/apps/orvalis.svg")),
               Leer(QStringLiteral(ORVALIS_RAIZ "/tools/instalar/orvalis.svg")));
+    EXPECT_EQ(Leer(carpeta + QStringLiteral("/firebird.conf")),
+              Leer(QStringLiteral(ORVALIS_RAIZ "/tools/instalar/firebird.conf")));
 
     // Desinstalar conserva la base y los ajustes, y lo dice.
     const tipo_resultado desinstalada = usuario.Instalar({QStringLiteral("--desinstalar")});

@@ -212,6 +212,8 @@ bool Desinstalar_Orvalis(const QString &carpeta_dada, bool borrar_datos, QString
     for (const QString &nombre : directorio.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (del_programa.match(nombre).hasMatch())
             quitar.Quitar(directorio.filePath(nombre), QStringLiteral("el programa"));
+    quitar.Quitar(directorio.filePath(QString::fromLatin1(_FICHERO_CONFIGURACION_MOTOR)),
+                  QStringLiteral("la configuración del motor"));
 
     if (menu_propio)
         quitar.Quitar(rutas.entrada_menu, QStringLiteral("la entrada del menú"));

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QUuid>
 
@@ -25,7 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern const char *const _GUION_ESQUEMA; // esquema.sql, incluido al compilar
+extern const char *const _GUION_ESQUEMA;       // esquema.sql, incluido al compilar
+extern const char *const _CONFIGURACION_MOTOR; // firebird.conf, incluido al compilar
 
 namespace {
 
@@ -248,6 +250,14 @@ bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QStringList &in
     }
     informe << QStringLiteral("Ajustes (solo legibles por su dueño): %1")
                    .arg(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_AJUSTES_INSTALACION)));
+    // La del motor es de la instalación: se vuelve a escribir cada vez.
+    QSaveFile configuracion_motor(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_CONFIGURACION_MOTOR)));
+    if (!configuracion_motor.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        configuracion_motor.write(_CONFIGURACION_MOTOR) < 0 || !configuracion_motor.commit()) {
+        error = QStringLiteral("No se pudo escribir %1").arg(configuracion_motor.fileName());
+        return false;
+    }
+    informe << QStringLiteral("Configuración del motor: %1").arg(configuracion_motor.fileName());
     if (QFileInfo::exists(ubicacion.fichero)) {
         informe << QStringLiteral("Se conserva la base de datos que ya existe: %1").arg(ubicacion.fichero);
     } else {
