@@ -1,5 +1,6 @@
 // Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
-// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta.
+// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta; esa orden,
+// --version y --help no abren ninguna ventana y funcionan sin pantalla (por SSH, por ejemplo).
 #include "Ajustes_Instalacion.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +27,41 @@ constexpr int _SALIDA_CORRECTA = 0;
 constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
 constexpr int _SALIDA_OTRA_COPIA = 3;
+
+constexpr const char *_TEXTO_USO =
+    "Uso: orvalis [--alerta | --version | --help]\n"
+    "Programa de mostrador del servicio de alarma silenciosa Orvalis.\n"
+    "\n"
+    "Sin opciones arranca el programa (o pide a la copia que ya está en marcha que vuelva).\n"
+    "  --alerta   pide a la copia en marcha que lance la alerta (para un atajo de teclado)\n"
+    "  --version  escribe la versión del programa\n"
+    "  --help     escribe esta ayuda\n"
+    "\n"
+    "Códigos de salida de --alerta: 0 pedida, 1 no se pudo pedir, 2 el programa no está en marcha.\n";
+
+// Lo que pide la línea de órdenes. Las órdenes sin ventanas se reconocen antes de crear la
+// aplicación gráfica, que sin pantalla no se puede crear.
+enum class tipo_orden { Programa, Alerta, Version, Ayuda, Desconocida };
+
+tipo_orden Leer_Orden(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *opcion = argv[i];
+        // Las opciones de Qt (-platform, -display...) siguen yendo a la aplicación gráfica.
+        if (std::strncmp(opcion, "--", 2) != 0 && std::strcmp(opcion, "-h") != 0)
+            continue;
+        if (argc != 2)
+            return tipo_orden::Desconocida;
+        if (std::strcmp(opcion, "--alerta") == 0)
+            return tipo_orden::Alerta;
+        if (std::strcmp(opcion, "--version") == 0)
+            return tipo_orden::Version;
+        if (std::strcmp(opcion, "--help") == 0 || std::strcmp(opcion, "-h") == 0)
+            return tipo_orden::Ayuda;
+        return tipo_orden::Desconocida;
+    }
+    return tipo_orden::Programa;
+}
 
 int Pedir_Alerta_a_Copia_en_Marcha()
 {
@@ -95,6 +132,26 @@ int Ejecutar_Programa()
 
 int main(int argc, char **argv)
 {
+    switch (Leer_Orden(argc, argv)) {
+    case tipo_orden::Version:
+        std::printf("orvalis %s\n", ORVALIS_VERSION);
+        return _SALIDA_CORRECTA;
+    case tipo_orden::Ayuda:
+        std::fputs(_TEXTO_USO, stdout);
+        return _SALIDA_CORRECTA;
+    case tipo_orden::Desconocida:
+        std::fprintf(stderr, "orvalis: opciones no reconocidas\n\n%s", _TEXTO_USO);
+        return _SALIDA_ERROR;
+    case tipo_orden::Alerta: {
+        QCoreApplication aplicacion(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
+        Instalar_Registro_Diagnostico("orvalis");
+        return Pedir_Alerta_a_Copia_en_Marcha();
+    }
+    case tipo_orden::Programa:
+        break;
+    }
+
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
     QApplication aplicacion(argc, argv);
@@ -103,9 +160,6 @@ int main(int argc, char **argv)
     // Une las ventanas con la entrada del menú de aplicaciones (Orvalis.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("Orvalis"));
     Instalar_Registro_Diagnostico("orvalis");
-
-    if (QCoreApplication::arguments().contains(QStringLiteral("--alerta")))
-        return Pedir_Alerta_a_Copia_en_Marcha();
 
     QString error;
     if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))
