@@ -9,6 +9,8 @@
 # La contraseña de SYSDBA se elige al crear CARPETA (la de ORVALIS_FB_CONTRASENA si está, si no
 # una al azar) y queda en CARPETA/contrasena, legible solo por su dueño. Las bases de datos
 # pueden ir en CARPETA/datos. La salida del servidor queda en CARPETA/firebird.log.
+# Con ORVALIS_FB_VIGILAR=PID, el servidor se para solo cuando ese proceso termina (una prueba
+# que muere no deja su servidor en marcha).
 set -euo pipefail
 
 FIREBIRD_SERVIDOR=${FIREBIRD_SERVIDOR:-/usr/sbin/firebird}
@@ -71,13 +73,25 @@ arrancar() {
     echo "El servidor Firebird de $carpeta ya está en marcha" >&2
     return 0
   fi
+  if (exec 3<>"/dev/tcp/$direccion/$puerto") 2>/dev/null; then
+    echo "Ya hay otro proceso en $direccion:$puerto" >&2
+    return 1
+  fi
   preparar "$carpeta" "$direccion" "$puerto"
   (
     entorno_privado "$carpeta"
     cd "$carpeta"
     exec setsid "$FIREBIRD_SERVIDOR" </dev/null >>"$carpeta/firebird.log" 2>&1
   ) &
-  echo $! >"$carpeta/firebird.pid"
+  local pid=$!
+  echo "$pid" >"$carpeta/firebird.pid"
+  if [ -n "${ORVALIS_FB_VIGILAR:-}" ]; then
+    (
+      while kill -0 "$ORVALIS_FB_VIGILAR" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+      kill -CONT "$pid" 2>/dev/null || true
+      kill -TERM "$pid" 2>/dev/null || true
+    ) </dev/null >/dev/null 2>&1 &
+  fi
   for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/$direccion/$puerto") 2>/dev/null; then
       return 0

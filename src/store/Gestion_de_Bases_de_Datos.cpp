@@ -210,8 +210,9 @@ void tipo_conexion_bd::Tras_Abrir()
     perdida = false;
     transaccion_perdida = false;
     transaccion_activa = false;
+    // El controlador da el asa de la conexión del cliente de Firebird (isc_db_handle).
     const QVariant asa_controlador = Base().driver()->handle();
-    asa = qstrcmp(asa_controlador.typeName(), "isc_db_handle") == 0
+    asa = asa_controlador.isValid() && asa_controlador.metaType().sizeOf() == sizeof(isc_db_handle)
               ? *static_cast<const isc_db_handle *>(asa_controlador.constData())
               : 0;
     if (!ubicacion.embebida() && !vigilante)
@@ -247,7 +248,9 @@ void tipo_conexion_bd::Marcar_Perdida()
     perdida = true;
     transaccion_perdida = transaccion_activa;
     transaccion_activa = false;
-    ultimo_intento.invalidate();
+    // El primer intento de volver a abrirla espera la pausa: un servidor que no contesta no
+    // retiene además las sentencias que vienen justo detrás.
+    ultimo_intento.start();
     qCWarning(log_base_datos, "Se ha perdido la conexión con la base de datos %s%s", qPrintable(fichero),
               transaccion_perdida ? "; la transacción en curso no se ha guardado" : "");
 }
@@ -272,12 +275,14 @@ bool tipo_conexion_bd::Recuperar()
         return false;
     if (!perdida)
         return true;
-    if (ultimo_intento.isValid() && ultimo_intento.elapsed() < _PAUSA_RECONEXION_BD_MS)
+    if (ultimo_intento.elapsed() < _PAUSA_RECONEXION_BD_MS)
         return false;
     ultimo_intento.start();
     if (!Servidor_BD_Atiende(ubicacion, usuario, contraseña))
         return false;
     QSqlDatabase base = Base();
+    // El controlador suelta el asa de la transacción que murió con la conexión.
+    base.rollback();
     base.close();
     if (!base.open()) {
         qCWarning(log_base_datos, "No se puede volver a abrir la base de datos %s: %s", qPrintable(fichero),

@@ -39,7 +39,7 @@ if(TARGET orvalis)
   add_dependencies(prueba_version_programa orvalis)
 endif()
 
-# Servidores Firebird de juguete en 127.0.0.43-45.
+# Servidores que no contestan en 127.0.0.43-45 y uno Firebird de verdad en 127.0.0.46:3053.
 orvalis_prueba(prueba_servicios
   FUENTES test_Gestion_de_Servicios.cpp
   BIBLIOTECAS orvalis_plataforma)
