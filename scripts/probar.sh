@@ -19,3 +19,7 @@ if [ -f scripts/fuzz.sh ]; then
 fi
 
 ctest --test-dir "$compilacion" --output-on-failure -j"$(nproc)"
+
+# El paquete Debian: construcción, lintian, instalación, arranque con un usuario corriente y
+# desinstalación limpia.
+bash scripts/probar-paquete.sh

@@ -2,7 +2,9 @@
 
 #include "Registro_Diagnostico.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <ibase.h>
 
@@ -56,4 +58,18 @@ bool Servidor_BD_Atiende(const tipo_ubicacion_base_datos &ubicacion, const QStri
         qCDebug(log_base_datos, "el servidor de base de datos %s no contesta (código %ld)",
                 qPrintable(ubicacion.servidor), static_cast<long>(estado[1]));
     return atiende;
+}
+
+void Preparar_Bloqueos_Firebird()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    const QString ejecucion = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (ejecucion.isEmpty() || QDir::isRelativePath(ejecucion) || !QFileInfo(ejecucion).isDir())
+        return;
+    const QString bloqueos = QDir(ejecucion).filePath(QStringLiteral("firebird"));
+    if (!QDir().mkpath(bloqueos))
+        return;
+    QFile::setPermissions(bloqueos, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(bloqueos));
 }

@@ -12,6 +12,7 @@
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
 #include "Senales_Sesion.h"
+#include "Servidor_Firebird.h"
 #include "Ventanas_Programa.h"
 
 #include <QApplication>
@@ -151,6 +152,7 @@ int main(int argc, char **argv)
     case tipo_orden::Programa:
         break;
     }
+    Preparar_Bloqueos_Firebird();
 
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();

@@ -11,6 +11,7 @@
 #include "Instalacion_BBDD.h"
 
 #include "Registro_Diagnostico.h"
+#include "Servidor_Firebird.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,10 +25,16 @@
 
 namespace {
 
-// El programa que se instala si no se indica: el que está junto a esta herramienta o, en una
-// compilación, el que se compiló con ella.
+// El programa que se instala si no se indica: el del paquete (/usr/lib/orvalis, junto a
+// /usr/bin), el que está junto a esta herramienta o, en una compilación, el que se compiló con
+// ella. (En /usr/bin, "orvalis" es la orden que hace la instalación del usuario, no el programa.)
 QString Programa_por_Defecto()
 {
+    const QString del_paquete =
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../lib/orvalis/") + QString::fromLatin1(_NOMBRE_PROGRAMA));
+    if (QFileInfo(del_paquete).isExecutable())
+        return QDir::cleanPath(del_paquete);
     const QString junto =
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
     if (QFileInfo(junto).isExecutable())
@@ -82,6 +89,7 @@ QString Leer_Contrasena(const QString &usuario)
 
 int main(int argc, char **argv)
 {
+    Preparar_Bloqueos_Firebird();
     QCoreApplication aplicacion(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     Instalar_Registro_Diagnostico("orvalis-instalar");
