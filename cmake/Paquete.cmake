@@ -32,12 +32,11 @@ set(CPACK_PACKAGE_NAME orvalis)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orvalis <soporte@orvalis.es>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "programa de mostrador de la alarma silenciosa Orvalis")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "programa de mostrador de la alarma silenciosa Orvalis
- Orvalis PC envía una alerta silenciosa al servicio Orvalis con una tecla,
- abre el cajón portamonedas por la impresora de tickets y sigue la entrega
- a los móviles avisados. Guarda sus datos en una base de datos Firebird,
- embebida o en un servidor.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Orvalis PC envía una alerta silenciosa al servicio Orvalis con una tecla,
+abre el cajón portamonedas por la impresora de tickets y sigue la entrega
+a los móviles avisados. Guarda sus datos en una base de datos Firebird,
+embebida o en un servidor.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
