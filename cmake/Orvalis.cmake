@@ -1,6 +1,16 @@
 # Opciones de compilación comunes y la función que declara una prueba.
 
 add_compile_options(-Wall -Wextra)
+# Avisos añadidos: sombras locales, moldes de C, destructores no virtuales, sobrecargas ocultas,
+# formatos, macros sin definir y alineación en los moldes.
+add_compile_options(
+  $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast$<SEMICOLON>-Wnon-virtual-dtor$<SEMICOLON>-Woverloaded-virtual>
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wshadow=compatible-local>
+  -Wformat=2 -Wundef -Wcast-align)
+# Qt estricto: ninguna conversión implícita entre char*, QByteArray y QString, ninguna conversión
+# con pérdida en connect() y los iteradores constantes separados de los que modifican.
+add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+                        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_STRICT_ITERATORS)
 if(ORVALIS_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -29,13 +39,6 @@ function(orvalis_prueba nombre)
     set(principal orvalis_main_pruebas_gui)
   else()
     set(principal orvalis_main_pruebas_core)
-  endif()
-  # main() de las pruebas: se compila una sola vez para todas.
-  if(NOT TARGET ${principal})
-    add_library(orvalis_main_pruebas_core STATIC ${CMAKE_SOURCE_DIR}/tests/comun/main_core.cpp)
-    target_link_libraries(orvalis_main_pruebas_core PUBLIC Qt6::Core GTest::gtest GTest::gmock)
-    add_library(orvalis_main_pruebas_gui STATIC ${CMAKE_SOURCE_DIR}/tests/comun/main_gui.cpp)
-    target_link_libraries(orvalis_main_pruebas_gui PUBLIC Qt6::Widgets GTest::gtest GTest::gmock)
   endif()
   add_executable(${nombre} ${P_FUENTES})
   target_include_directories(${nombre} PRIVATE ${CMAKE_SOURCE_DIR}/tests/comun)

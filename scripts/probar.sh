@@ -8,10 +8,17 @@ cd "$raiz"
 bash scripts/instalar-dependencias.sh
 bash scripts/iniciar-servicios-prueba.sh
 
+# Formato: cada fuente del repositorio tal como la deja clang-format (.clang-format).
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 compilacion=build/pruebas
 cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALIS_SANITIZERS=ON -DORVALIS_WERROR=ON -DORVALIS_BENCHMARKS=ON
 cmake --build "$compilacion" -j"$(nproc)"
+
+# clang-tidy sobre lo que han tocado los últimos commits; la revisión completa es
+# `bash scripts/clang-tidy.sh build/pruebas --completo`.
+bash scripts/clang-tidy.sh "$compilacion"
 
 # Fuzzers de los lectores de mensajes, con tiempo acotado.
 if [ -f scripts/fuzz.sh ]; then

@@ -176,96 +176,6 @@ int tipo_rejilla::Alto_Cliente() const
     return std::max(0, Height() - (borde_simple ? 2 : 0) - (barra ? _ALTO_BARRA_HORIZONTAL : 0));
 }
 
-namespace {
-// Cuántas piezas de `extension` caben enteras desde `desde` a partir de `inicio` píxeles.
-template <typename Medida, typename Extension>
-int Cuantas_Caben(int desde, int hasta, int inicio, int limite, Medida medida, Extension extension)
-{
-    int cuenta = 0;
-    for (int i = desde; i < hasta; ++i) {
-        if (inicio + std::max(medida(i), 0) > limite)
-            break;
-        ++cuenta;
-        inicio += extension(i);
-    }
-    return cuenta;
-}
-} // namespace
-
-int tipo_rejilla::VisibleColCount() const
-{
-    int x = 0;
-    for (int c = 0; c < columnas_fijas; ++c)
-        x += Extension_Columna(c);
-    return Cuantas_Caben(
-        columna_izquierda, columnas, x, Ancho_Cliente(), [this](int c) { return ColWidths(c); },
-        [this](int c) { return Extension_Columna(c); });
-}
-
-int tipo_rejilla::VisibleRowCount() const
-{
-    int y = 0;
-    for (int f = 0; f < filas_fijas; ++f)
-        y += Extension_Fila(f);
-    return Cuantas_Caben(
-        fila_superior, RowCount(), y, Alto_Cliente(), [this](int f) { return RowHeights(f); },
-        [this](int f) { return Extension_Fila(f); });
-}
-
-int tipo_rejilla::Maximo_TopRow() const
-{
-    int libre = Alto_Cliente();
-    for (int f = 0; f < filas_fijas; ++f)
-        libre -= Extension_Fila(f);
-    int superior = RowCount();
-    while (superior > filas_fijas && std::max(RowHeights(superior - 1), 0) <= libre) {
-        libre -= Extension_Fila(superior - 1);
-        --superior;
-    }
-    return std::clamp(superior, filas_fijas, std::max(filas_fijas, RowCount() - 1));
-}
-
-int tipo_rejilla::Maximo_LeftCol() const
-{
-    int libre = Ancho_Cliente();
-    for (int c = 0; c < columnas_fijas; ++c)
-        libre -= Extension_Columna(c);
-    int izquierda = columnas;
-    while (izquierda > columnas_fijas && std::max(ColWidths(izquierda - 1), 0) <= libre) {
-        libre -= Extension_Columna(izquierda - 1);
-        --izquierda;
-    }
-    return std::clamp(izquierda, columnas_fijas, std::max(columnas_fijas, columnas - 1));
-}
-
-void tipo_rejilla::Set_TopRow(int fila)
-{
-    fila = std::clamp(fila, filas_fijas, Maximo_TopRow());
-    if (fila == fila_superior)
-        return;
-    fila_superior = fila;
-    if (al_cambiar_desplazamiento)
-        al_cambiar_desplazamiento();
-    Repintar();
-}
-
-void tipo_rejilla::Set_LeftCol(int columna)
-{
-    columna = std::clamp(columna, columnas_fijas, Maximo_LeftCol());
-    if (columna == columna_izquierda)
-        return;
-    columna_izquierda = columna;
-    if (al_cambiar_desplazamiento)
-        al_cambiar_desplazamiento();
-    Repintar();
-}
-
-void tipo_rejilla::Set_Selection(tipo_rango_celdas rango)
-{
-    seleccion = rango;
-    Repintar();
-}
-
 tipo_rectangulo tipo_rejilla::Rect_Celda(int columna, int fila) const
 {
     if (columna < 0 || columna >= columnas || fila < 0 || fila >= RowCount())
@@ -301,83 +211,6 @@ bool tipo_rejilla::Celda_en_Punto(int x, int y, int &columna, int &fila) const
                      [this](int c) { return Extension_Columna(c); });
     fila = buscar(y, RowCount(), filas_fijas, fila_superior, [this](int f) { return Extension_Fila(f); });
     return columna >= 0 && fila >= 0;
-}
-
-bool tipo_rejilla::SelectCell(int columna, int fila)
-{
-    if (columna < columnas_fijas || columna >= columnas || fila < filas_fijas || fila >= RowCount())
-        return false;
-    Actualizar_Tabla_Seleccion(columna, fila);
-    return true;
-}
-
-void tipo_rejilla::FocusCell(int columna, int fila)
-{
-    if (!SelectCell(columna, fila))
-        return;
-    columna_actual = columna;
-    fila_actual = fila;
-    ancla = opciones.seleccion_fila ? tipo_rango_celdas{columnas_fijas, fila, columnas - 1, fila}
-                                    : tipo_rango_celdas{columna, fila, columna, fila};
-    seleccion = ancla;
-    // La celda actual queda a la vista.
-    if (fila < fila_superior)
-        Set_TopRow(fila);
-    else
-        while (fila_superior < Maximo_TopRow() && fila >= fila_superior + std::max(VisibleRowCount(), 1))
-            Set_TopRow(fila_superior + 1);
-    if (columna < columna_izquierda)
-        Set_LeftCol(columna);
-    else
-        while (columna_izquierda < Maximo_LeftCol() &&
-               columna >= columna_izquierda + std::max(VisibleColCount(), 1))
-            Set_LeftCol(columna_izquierda + 1);
-    Repintar();
-    Click();
-}
-
-void tipo_rejilla::Arrastrar_Seleccion(int columna, int fila)
-{
-    if (!opciones.seleccion_rango || columna < columnas_fijas || fila < filas_fijas || columna >= columnas ||
-        fila >= RowCount())
-        return;
-    seleccion.Top = std::min(ancla.Top, fila);
-    seleccion.Bottom = std::max(ancla.Bottom, fila);
-    if (opciones.seleccion_fila) {
-        seleccion.Left = columnas_fijas;
-        seleccion.Right = columnas - 1;
-    } else {
-        seleccion.Left = std::min(ancla.Left, columna);
-        seleccion.Right = std::max(ancla.Right, columna);
-    }
-    Actualizar_Tabla_Seleccion(-1, -1);
-    Repintar();
-}
-
-void tipo_rejilla::Desplazar(tipo_desplazamiento desplazamiento)
-{
-    const int filas_pagina = std::max(VisibleRowCount(), 1);
-    const int columnas_pagina = std::max(VisibleColCount(), 1);
-    switch (desplazamiento) {
-    case fila_arriba:
-        Set_TopRow(fila_superior - 1);
-        break;
-    case fila_abajo:
-        Set_TopRow(fila_superior + 1);
-        break;
-    case pagina_arriba:
-        Set_TopRow(fila_superior - filas_pagina);
-        break;
-    case pagina_abajo:
-        Set_TopRow(fila_superior + filas_pagina);
-        break;
-    case pagina_izquierda:
-        Set_LeftCol(columna_izquierda - columnas_pagina);
-        break;
-    case pagina_derecha:
-        Set_LeftCol(columna_izquierda + columnas_pagina);
-        break;
-    }
 }
 
 void tipo_rejilla::Repintar() const
@@ -460,115 +293,6 @@ void tipo_rejilla::Set_TipoSeleccion(TSeleccion valor)
     }
 }
 
-// ---------------------------------------------------------------- tabla de selección
-
-void tipo_rejilla::Crecer_Tabla_Seleccion()
-{
-    const size_t filas_tabla = tabla_seleccion.empty() ? 0 : tabla_seleccion.front().size();
-    const size_t filas_nuevas =
-        size_t(RowCount()) > filas_tabla ? size_t(RowCount() + _INCREMENTO_AÑADIDO) : filas_tabla;
-    if (size_t(columnas) > tabla_seleccion.size())
-        tabla_seleccion.resize(size_t(columnas + _INCREMENTO_AÑADIDO),
-                               std::vector<bool>(filas_nuevas, false));
-    for (auto &columna : tabla_seleccion)
-        columna.resize(filas_nuevas, false);
-}
-
-bool tipo_rejilla::Entrada_Tabla(int columna, int fila) const
-{
-    if (columna < 0 || fila < 0 || size_t(columna) >= tabla_seleccion.size() ||
-        size_t(fila) >= tabla_seleccion[size_t(columna)].size())
-        return false;
-    return tabla_seleccion[size_t(columna)][size_t(fila)];
-}
-
-void tipo_rejilla::Poner_Entrada(int columna, int fila, bool valor)
-{
-    if (columna < 0 || fila < 0 || size_t(columna) >= tabla_seleccion.size() ||
-        size_t(fila) >= tabla_seleccion[size_t(columna)].size())
-        return;
-    tabla_seleccion[size_t(columna)][size_t(fila)] = valor;
-}
-
-void tipo_rejilla::Borrar_Tabla_Seleccion()
-{
-    for (auto &columna : tabla_seleccion)
-        std::fill(columna.begin(), columna.end(), false);
-    Repintar();
-}
-
-void tipo_rejilla::Seleccionar_Rango(tipo_rango_celdas rect)
-{
-    Borrar_Tabla_Seleccion();
-    for (int c = std::max(rect.Left, 0); c <= rect.Right; ++c)
-        for (int f = std::max(rect.Top, 0); f <= rect.Bottom; ++f)
-            Poner_Entrada(c, f, true);
-    seleccion = rect;
-    Repintar();
-}
-
-bool tipo_rejilla::Celda_Seleccionada(int columna, int fila) const
-{
-    if (columna < columnas_fijas || fila < filas_fijas || columna >= columnas || fila >= RowCount())
-        return false;
-    return Entrada_Tabla(columna, fila);
-}
-
-// ¿Hay en la rejilla otra celda (o, con `solo_filas`, otra fila de datos mirando la columna 0)
-// marcada en la tabla?
-bool tipo_rejilla::Hay_Otra_Seleccionada(int columna, int fila, bool solo_filas) const
-{
-    for (int f = solo_filas ? filas_fijas : 0; f < RowCount(); ++f)
-        for (int c = 0; c < (solo_filas ? 1 : columnas); ++c)
-            if ((solo_filas ? f != fila : (c != columna || f != fila)) && Entrada_Tabla(c, f))
-                return true;
-    return false;
-}
-
-void tipo_rejilla::Actualizar_Tabla_Seleccion(int columna, int fila)
-{
-    if (tabla_seleccion.empty() || tabla_seleccion.front().empty())
-        return;
-    const bool con_rango = columna == -1 && fila == -1;
-    if (tipo_seleccion == tunica) {
-        for (auto &entradas : tabla_seleccion)
-            std::fill(entradas.begin(), entradas.end(), false);
-        if (con_rango) {
-            for (int c = seleccion.Left; c <= seleccion.Right; ++c)
-                for (int f = seleccion.Top; f <= seleccion.Bottom; ++f)
-                    Poner_Entrada(c, f, true);
-        } else if (opciones.seleccion_fila) {
-            for (int c = 0; c < columnas; ++c)
-                Poner_Entrada(c, fila, true);
-        } else {
-            Poner_Entrada(columna, fila, true);
-        }
-    } else if (opciones.seleccion_fila) {
-        if (con_rango) {
-            for (int f = seleccion.Top; f <= seleccion.Bottom; ++f)
-                for (int c = 0; c < columnas; ++c)
-                    Poner_Entrada(c, f, true);
-        } else {
-            const bool nuevo = Hay_Otra_Seleccionada(0, fila, true) ? !Entrada_Tabla(0, fila) : true;
-            for (int c = 0; c < columnas; ++c)
-                Poner_Entrada(c, fila, nuevo);
-        }
-    } else {
-        if (con_rango) {
-            for (int c = seleccion.Left; c <= seleccion.Right; ++c)
-                for (int f = seleccion.Top; f <= seleccion.Bottom; ++f)
-                    Poner_Entrada(c, f, true);
-        } else if (!Entrada_Tabla(columna, fila)) {
-            Poner_Entrada(columna, fila, true);
-        } else if (Hay_Otra_Seleccionada(columna, fila, false)) {
-            Poner_Entrada(columna, fila, false);
-        }
-    }
-    Repintar();
-    columna_seleccion = columna;
-    fila_seleccion = fila;
-}
-
 // ---------------------------------------------------------------- valores marcados
 
 void tipo_rejilla::Añadir_Celda_Marcada(const QString &valor)
@@ -643,7 +367,7 @@ void tipo_rejilla::Eliminar_Columna(int columna_a_eliminar)
     Actualizar_Tabla_Seleccion(columna_actual, fila_actual);
 }
 
-// ---------------------------------------------------------------- tamaño y desplazamiento
+// ---------------------------------------------------------------- tamaño
 
 // Tamaño que muestra el contenido sin pasar (más que una pieza) del tamaño actual.
 QSize tipo_rejilla::Tamaño_Contenido() const
@@ -677,42 +401,6 @@ void tipo_rejilla::Set_AjustarTamañoAbajo(bool)
     const int abajo = Top() + Height();
     const QSize tamaño = Tamaño_Contenido();
     Set_Geometria(QRect(Left(), abajo - tamaño.height(), tamaño.width(), tamaño.height()));
-}
-
-namespace {
-// Primera pieza visible para que `objetivo` y las siguientes llenen el control (si caben
-// de sobra, se añaden las anteriores hacia el principio).
-template <typename Medida>
-int Ajustar_Seleccion(int objetivo, int total, int fijas, int limite, int linea, Medida medida)
-{
-    int s = 0;
-    for (int i = 0; i < total; ++i)
-        if ((i < fijas || i >= objetivo) && medida(i) > 0)
-            s += medida(i) + linea;
-    if (s < limite)
-        for (int j = objetivo - 1; j >= fijas; --j) {
-            if (medida(j) <= 0)
-                continue;
-            s += medida(j) + linea;
-            if (s >= limite)
-                return j + 1;
-        }
-    return objetivo;
-}
-} // namespace
-
-int tipo_rejilla::Ajustar_Seleccion_Columna(int columna_a_seleccionar)
-{
-    Set_LeftCol(Ajustar_Seleccion(columna_a_seleccionar, columnas, columnas_fijas, Width(), GridLineWidth,
-                                  [this](int c) { return ColWidths(c); }));
-    return columna_izquierda;
-}
-
-int tipo_rejilla::Ajustar_Seleccion_Fila(int fila_a_seleccionar)
-{
-    Set_TopRow(Ajustar_Seleccion(fila_a_seleccionar, RowCount(), filas_fijas, Height(), GridLineWidth,
-                                 [this](int f) { return RowHeights(f); }));
-    return fila_superior;
 }
 
 // ---------------------------------------------------------------- sucesos

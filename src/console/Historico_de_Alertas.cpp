@@ -15,8 +15,6 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TF_Historico_de_Alertas *F_Historico_de_Alertas = nullptr;
-
 namespace {
 // Tamaño de letra que se suma al exportar: la rejilla lo tiene en puntos y la hoja de estilos en
 // píxeles.

@@ -67,5 +67,3 @@ private:
 
 // La página HTML de una exportación: la tabla de la rejilla con su hoja de estilos.
 QString Pagina_HTML_Rejilla(tipo_rejilla &rejilla, const QString &titulo);
-
-extern TF_Historico_de_Alertas *F_Historico_de_Alertas;

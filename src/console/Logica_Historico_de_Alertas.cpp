@@ -27,8 +27,8 @@ const std::array<int, _NUMERO_COLUMNAS_AVISOS> _ANCHOS_AVISOS{-1, 200, 110, 180,
 
 const QString _DESCONOCIDO = QStringLiteral("Desconocido");
 
-// Formato de hora de la configuración regional sin la zona horaria: los momentos del histórico
-// van en UTC pero se muestran como una hora más.
+// Formato de hora de la configuración regional sin la zona horaria: la zona la elige quien
+// muestra el momento (y la marca, si no es la local).
 QString Formato_Hora_Sin_Zona(const QLocale &regional, QLocale::FormatType tipo)
 {
     static const QRegularExpression zona(QStringLiteral("\\s*\\(?\\bt+\\b\\)?"));
@@ -149,24 +149,30 @@ QString Patron_Fecha_Hora(const QString &formato, const QLocale &regional)
     return patron;
 }
 
-QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, const QLocale &regional)
+QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, const QLocale &regional,
+                         const QTimeZone &zona)
 {
-    return patron.isEmpty()
-               ? QString()
-               : regional.toString(QDateTime::fromSecsSinceEpoch(segundos_unix, Qt::UTC), patron);
+    return patron.isEmpty() ? QString()
+                            : regional.toString(QDateTime::fromSecsSinceEpoch(segundos_unix, zona), patron);
 }
 
 Logica_Historico_de_Alertas::Logica_Historico_de_Alertas(TF_Consultas_BD &base_datos, tipo_rejilla &alertas,
                                                          tipo_rejilla &avisos,
                                                          const tipo_configuracion_alarma_pc &config,
-                                                         QLocale configuracion_regional)
+                                                         QLocale configuracion_regional, QTimeZone zona)
     : bd(base_datos), SG_Historico_Alertas(alertas), SG_Avisos_a_Moviles(avisos), configuracion(config),
-      regional(std::move(configuracion_regional))
+      regional(std::move(configuracion_regional)), zona_local(std::move(zona))
 {}
 
-QString Logica_Historico_de_Alertas::Momento(std::int64_t segundos) const
+QString Logica_Historico_de_Alertas::Momento_Local(std::int64_t segundos) const
 {
-    return Texto_Fecha_Hora(segundos, patron_fecha_hora, regional);
+    return Texto_Fecha_Hora(segundos, patron_fecha_hora, regional, zona_local);
+}
+
+QString Logica_Historico_de_Alertas::Momento_Servidor(std::int64_t segundos) const
+{
+    const QString texto = Texto_Fecha_Hora(segundos, patron_fecha_hora, regional);
+    return texto.isEmpty() ? texto : texto + QStringLiteral(" UTC");
 }
 
 void Logica_Historico_de_Alertas::FormCreate()
@@ -242,9 +248,9 @@ void Logica_Historico_de_Alertas::Rellenar_SG_Historico_Alertas()
     for (const tipo_al_alertas &alerta : alertas) {
         const bool enviada = alerta.estado_alerta == _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
         SG.Set_Cells(_COL_HISTORICO__ID, fila, QString::number(alerta.id_alerta));
-        SG.Set_Cells(_COL_HISTORICO__MOMENTO, fila, Momento(alerta.fecha_hora_cliente_UTC_alerta));
+        SG.Set_Cells(_COL_HISTORICO__MOMENTO, fila, Momento_Local(alerta.fecha_hora_cliente_UTC_alerta));
         SG.Set_Cells(_COL_HISTORICO__MOMENTO_SERVIDOR, fila,
-                     enviada ? Momento(alerta.fecha_hora_servidor_UTC_alerta)
+                     enviada ? Momento_Servidor(alerta.fecha_hora_servidor_UTC_alerta)
                      : alerta.estado_alerta == _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA ? QString()
                                                                                               : _DESCONOCIDO);
         SG.Set_Cells(_COL_HISTORICO__ESTADO, fila, Texto_Estado_Alerta(alerta.estado_alerta));
@@ -299,7 +305,7 @@ void Logica_Historico_de_Alertas::Rellenar_SG_Avisos_a_Moviles()
             if (servidor > 0 && aviso.fecha_hora_entrega_UTC > 0) {
                 const std::int64_t segundos = std::clamp<std::int64_t>(
                     aviso.fecha_hora_entrega_UTC - servidor, 0, std::numeric_limits<qint32>::max());
-                SG.Set_Cells(_COL_AVISOS__ENTREGADA, fila, Momento(aviso.fecha_hora_entrega_UTC));
+                SG.Set_Cells(_COL_AVISOS__ENTREGADA, fila, Momento_Servidor(aviso.fecha_hora_entrega_UTC));
                 SG.Set_Cells(_COL_AVISOS__TIEMPO, fila,
                              Convertir_Segundos_a_Cadena_Hora_Minutos_Segundos_con_Texto(qint32(segundos)));
             } else {

@@ -1,8 +1,9 @@
 #pragma once
 // Histórico de alertas, sin interfaz: la rejilla de alertas SG_Historico_Alertas (la más
 // reciente arriba) y la de entregas SG_Avisos_a_Moviles de la alerta seleccionada, con sus
-// columnas, textos de estado y alineaciones, los momentos en UTC con el formato de la
-// configuración y el tiempo que tardó cada entrega. Solo lee la base de datos.
+// columnas, textos de estado y alineaciones, los momentos con el formato de la configuración
+// (el de la alerta en la hora local del PC; los del servidor en UTC, marcados " UTC") y el
+// tiempo que tardó cada entrega. Solo lee la base de datos.
 //
 // La ventana le pasa sus dos rejillas (TStringGridAvanzado es un tipo_rejilla) y un
 // temporizador con el intervalo de T_Actualiza_Datos, encendido desde la creación.
@@ -14,6 +15,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <memory>
@@ -46,15 +48,18 @@ QString Texto_Estado_LDAlerta(std::int16_t estado_ldalerta);
 // texto entre comillas simples o dobles va tal cual, y cualquier otro carácter también.
 QString Patron_Fecha_Hora(const QString &formato, const QLocale &regional);
 
-// Un momento en segundos Unix como fecha y hora con ese patrón, sin pasarlo a la hora local.
-QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, const QLocale &regional);
+// Un momento en segundos Unix como fecha y hora con ese patrón, en la hora de `zona` (por
+// omisión UTC).
+QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, const QLocale &regional,
+                         const QTimeZone &zona = QTimeZone(0));
 
 class Logica_Historico_de_Alertas {
 public:
     Logica_Historico_de_Alertas(TF_Consultas_BD &bd, tipo_rejilla &SG_Historico_Alertas,
                                 tipo_rejilla &SG_Avisos_a_Moviles,
                                 const tipo_configuracion_alarma_pc &configuracion,
-                                QLocale regional = QLocale::system());
+                                QLocale regional = QLocale::system(),
+                                QTimeZone zona_local = QTimeZone::systemTimeZone());
     Logica_Historico_de_Alertas(const Logica_Historico_de_Alertas &) = delete;
     Logica_Historico_de_Alertas &operator=(const Logica_Historico_de_Alertas &) = delete;
 
@@ -77,13 +82,16 @@ public:
     static void Ajustar_Ultima_Columna(tipo_rejilla &rejilla);
 
 private:
-    QString Momento(std::int64_t segundos) const;
+    // El momento de la alerta en el PC, en su hora local; uno del servidor, en UTC y marcado.
+    QString Momento_Local(std::int64_t segundos) const;
+    QString Momento_Servidor(std::int64_t segundos) const;
 
     TF_Consultas_BD &bd;
     tipo_rejilla &SG_Historico_Alertas;
     tipo_rejilla &SG_Avisos_a_Moviles;
     const tipo_configuracion_alarma_pc &configuracion;
     const QLocale regional;
+    const QTimeZone zona_local;
     QString patron_fecha_hora;                     // el de la configuración, al mostrar la ventana
     std::unique_ptr<tipo_consulta_bd> Q_Historico; // se crean al primer uso, con la base abierta
     std::unique_ptr<tipo_consulta_bd> Q_Avisos;

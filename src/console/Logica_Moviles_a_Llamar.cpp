@@ -130,7 +130,7 @@ void Logica_Moviles_a_Llamar::SG_Moviles_a_LlamarGetColorCelda(int ARow, int ACo
         if (numero && acepta == _CLIENTE_MOVIL__NO_ACEPTA_ALERTAS)
             AFont.color = _COLOR_ROJO;
         else if (numero && acepta == _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS)
-            AFont.color = _COLOR_BLANCO;
+            AFont.color = _COLOR_PENDIENTE;
         else if (numero && acepta == _CLIENTE_MOVIL__ACEPTA_ALERTAS)
             AFont.color = _COLOR_GRIS;
     }

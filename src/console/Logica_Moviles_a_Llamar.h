@@ -54,6 +54,8 @@ inline constexpr int _NUMERO_COLUMNAS_MOVILES = 7;
 inline constexpr tipo_color _COLOR_TITULO_REJILLA = Color_RGB(0, 52, 101);
 inline constexpr tipo_color _COLOR_SELECCION_REJILLA = Color_RGB(217, 255, 255);
 inline constexpr tipo_color _COLOR_GRIS = Color_RGB(128, 128, 128);
+// "Pendiente": naranja oscuro, legible sobre la fila blanca y sobre la seleccionada.
+inline constexpr tipo_color _COLOR_PENDIENTE = Color_RGB(160, 80, 0);
 inline constexpr tipo_color _COLOR_AMARILLO = Color_RGB(255, 255, 0);
 inline constexpr int _ALTO_FILA_REJILLA = 20;
 

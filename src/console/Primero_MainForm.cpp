@@ -6,8 +6,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-TF_Primero_MainForm *F_Primero_MainForm = nullptr;
-
 TF_Primero_MainForm::TF_Primero_MainForm(QWidget *padre) : QWidget(padre)
 {
     setObjectName(QStringLiteral("F_Primero_MainForm"));

@@ -32,5 +32,3 @@ private:
     bool AppMessage(QObject *objeto, QEvent *evento);
     bool filtro_instalado = false;
 };
-
-extern TF_Primero_MainForm *F_Primero_MainForm;

@@ -13,6 +13,4 @@ set_target_properties(orvalis_historico PROPERTIES AUTOUIC ON)
 target_link_libraries(orvalis_historico PUBLIC orvalis_historico_logica orvalis_componentes Qt6::Widgets)
 
 # La ventana principal lleva la lista de móviles y la alerta de prueba.
-if(TARGET orvalis_consola)
-  target_link_libraries(orvalis_consola PUBLIC orvalis_historico_logica)
-endif()
+target_link_libraries(orvalis_consola PUBLIC orvalis_historico_logica)

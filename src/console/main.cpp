@@ -13,6 +13,7 @@
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
+#include "Version_Programa.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -27,8 +28,6 @@
 #include <QTimer>
 
 #include <thread>
-
-TF_Main *F_Main = nullptr;
 
 namespace {
 
@@ -179,8 +178,6 @@ TF_Main::~TF_Main()
 {
     // Los trabajadores terminan antes que el registro y la lámpara que usan.
     logica.reset();
-    if (F_Main == this)
-        F_Main = nullptr;
 }
 
 // ---------------------------------------------------------------- temporizadores

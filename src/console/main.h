@@ -164,5 +164,3 @@ private:
     std::unique_ptr<Logica_Alerta_Prueba> alerta_prueba;
     std::unique_ptr<Logica_Main> logica;
 };
-
-extern TF_Main *F_Main;

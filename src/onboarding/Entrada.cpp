@@ -12,8 +12,6 @@
 #include <QPainterPath>
 #include <QShowEvent>
 
-TF_Entrada *F_Entrada = nullptr;
-
 namespace {
 
 // Ojo para el botón de ver la clave; tachado mientras la clave se ve en claro.

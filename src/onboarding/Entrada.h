@@ -51,5 +51,3 @@ private:
     std::unique_ptr<Ui::TF_Entrada> ui;
     std::unique_ptr<Logica_Entrada> logica;
 };
-
-extern TF_Entrada *F_Entrada;

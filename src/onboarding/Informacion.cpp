@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QShowEvent>
 
-TF_Informacion *F_Informacion = nullptr;
-
 namespace {
 
 // Un globo terráqueo sencillo para el icono de la web.

@@ -37,5 +37,3 @@ private:
     std::unique_ptr<Ui::TF_Informacion> ui;
     std::unique_ptr<Logica_Informacion> logica;
 };
-
-extern TF_Informacion *F_Informacion;

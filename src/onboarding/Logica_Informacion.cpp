@@ -2,7 +2,7 @@
 
 #include "Abrir_Enlace.h"
 #include "Ajustes_Instalacion.h"
-#include "Gestion_de_Aplicacion.h"
+#include "Version_Programa.h"
 
 #include <QCoreApplication>
 

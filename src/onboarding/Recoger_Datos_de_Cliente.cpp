@@ -13,8 +13,6 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-TF_Recoger_Datos_de_Cliente *F_Recoger_Datos_de_Cliente = nullptr;
-
 namespace {
 const QString _TEXTO_SIN_CONEXION = QStringLiteral("No se ha podido conectar con el servidor. Por favor, "
                                                    "revise su conexión con internet y pulse \"Reintentar\"");

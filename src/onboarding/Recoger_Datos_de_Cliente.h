@@ -85,5 +85,3 @@ private:
     bool alt_pulsado = false;
     bool ctrl_pulsado = false;
 };
-
-extern TF_Recoger_Datos_de_Cliente *F_Recoger_Datos_de_Cliente;

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-TF_Registro *F_Registro = nullptr;
-
 namespace {
 const QString _TEXTO_SIN_CONEXION = QStringLiteral("No se ha podido conectar con el servidor. Por favor, "
                                                    "revise su conexión con internet y pulse \"reintentar\"");

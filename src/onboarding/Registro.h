@@ -65,5 +65,3 @@ private:
     std::unique_ptr<Logica_Registro> logica;
     tipo_panel_superpuesto panel;
 };
-
-extern TF_Registro *F_Registro;

@@ -1,16 +1,8 @@
 #pragma once
-// El programa frente al sistema: su versión, arrancar otro programa, una sola copia en
-// marcha por máquina y los mensajes entre la copia que arranca y la que ya estaba.
+// El programa frente al sistema: arrancar otro programa, una sola copia en marcha por máquina
+// y los mensajes entre la copia que arranca y la que ya estaba.
 
 #include <QString>
-
-// --- Versión ---
-
-// Versión de fichero del programa `nombre_fichero` (nota de versión incrustada): el número
-// mayor y, según se pida, ".menor", ".revisión" y ".compilación", en ese orden. Un fichero
-// sin versión, ilegible o que no es un programa da el texto vacío.
-QString Version_Programa(const QString &nombre_fichero, bool ver_segundo_numero, bool ver_tercer_numero,
-                         bool ver_cuarto_numero);
 
 // --- Arrancar un programa ---
 

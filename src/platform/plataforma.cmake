@@ -12,7 +12,8 @@ add_library(orvalis_plataforma STATIC
   Gestion_de_Teclado.cpp
   Mensajes_Aplicacion.cpp
   Nombres_Teclas.cpp
-  Senales_Sesion.cpp)
+  Senales_Sesion.cpp
+  Version_Programa.cpp)
 target_include_directories(orvalis_plataforma PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_plataforma
   PUBLIC orvalis_base Qt6::Core Qt6::Gui Qt6::Network

@@ -24,65 +24,46 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace {
-
-// Crea una ventana y la deja en su puntero global, que usan las demás piezas del programa.
-template <class T, class... Argumentos>
-void Crear_Ventana(std::unique_ptr<T> &ventana, T *&global, Argumentos &&...argumentos)
-{
-    ventana = std::make_unique<T>(std::forward<Argumentos>(argumentos)...);
-    global = ventana.get();
-}
-
-// Borra el puntero global antes de destruir la ventana: nadie la alcanza a medio destruir.
-template <class T> void Destruir_Ventana(std::unique_ptr<T> &ventana, T *&global)
-{
-    global = nullptr;
-    ventana.reset();
-}
-
-} // namespace
-
 tipo_ventanas_programa::tipo_ventanas_programa() = default;
 
 tipo_ventanas_programa::~tipo_ventanas_programa()
 {
     // En el orden inverso al de creación.
-    Destruir_Ventana(registro, F_Registro);
-    Destruir_Ventana(anuncios, F_Anuncios);
-    Destruir_Ventana(actualizaciones, F_Main_Actualizaciones_Alerta);
-    Destruir_Ventana(entrada, F_Entrada);
-    Destruir_Ventana(main, F_Main);
-    Destruir_Ventana(historico, F_Historico_de_Alertas);
-    Destruir_Ventana(informacion, F_Informacion);
-    Destruir_Ventana(recoger_datos, F_Recoger_Datos_de_Cliente);
-    Destruir_Ventana(consultas, F_Consultas_BD);
-    Destruir_Ventana(configuracion, F_Configuracion);
-    Destruir_Ventana(primero, F_Primero_MainForm);
+    registro.reset();
+    anuncios.reset();
+    actualizaciones.reset();
+    entrada.reset();
+    main.reset();
+    historico.reset();
+    informacion.reset();
+    recoger_datos.reset();
+    consultas.reset();
+    configuracion.reset();
+    primero.reset();
 }
 
 bool tipo_ventanas_programa::Crear(QString &error)
 {
-    Crear_Ventana(primero, F_Primero_MainForm);
+    primero = std::make_unique<TF_Primero_MainForm>();
     // Programas que apartó una actualización anterior.
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
                     Patron_Programas_Apartados(programa.fileName()), false);
 
-    Crear_Ventana(configuracion, F_Configuracion);
-    Crear_Ventana(consultas, F_Consultas_BD);
+    configuracion = std::make_unique<TF_Configuracion>();
+    consultas = std::make_unique<TF_Consultas_BD>();
     if (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error))
         return false;
     Rellenar_Direcciones_Servidores();
 
-    Crear_Ventana(recoger_datos, F_Recoger_Datos_de_Cliente, *consultas);
-    Crear_Ventana(informacion, F_Informacion);
-    Crear_Ventana(historico, F_Historico_de_Alertas, *consultas);
-    Crear_Ventana(main, F_Main, *consultas);
-    Crear_Ventana(entrada, F_Entrada);
-    Crear_Ventana(actualizaciones, F_Main_Actualizaciones_Alerta, *consultas);
-    Crear_Ventana(anuncios, F_Anuncios, *consultas);
-    Crear_Ventana(registro, F_Registro, *consultas);
+    recoger_datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(*consultas);
+    informacion = std::make_unique<TF_Informacion>();
+    historico = std::make_unique<TF_Historico_de_Alertas>(*consultas);
+    main = std::make_unique<TF_Main>(*consultas);
+    entrada = std::make_unique<TF_Entrada>();
+    actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
+    anuncios = std::make_unique<TF_Anuncios>(*consultas);
+    registro = std::make_unique<TF_Registro>(*consultas);
 
     Conectar();
     return true;
@@ -130,6 +111,10 @@ void tipo_ventanas_programa::Conectar()
 
     entrada->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
 
+    actualizaciones->Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) {
+        if (anuncios != nullptr)
+            anuncios->Asignar_Anuncio(anuncio);
+    };
     actualizaciones->Fin_Solicitud_Paises = [this](bool ha_conectado) {
         registro->Fin_Solicitud_Paises(ha_conectado);
     };

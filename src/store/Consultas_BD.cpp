@@ -9,7 +9,6 @@
 #include <QDateTime>
 
 tipo_configuracion_alertas vg_configuracion_alertas;
-TF_Consultas_BD *F_Consultas_BD = nullptr;
 
 TF_Consultas_BD::TF_Consultas_BD(const QString &nombre_conexion)
     : UC_Alertas(nombre_conexion), Q_Consulta(UC_Alertas)

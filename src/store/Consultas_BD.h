@@ -98,5 +98,3 @@ private:
     tipo_conexion_bd UC_Alertas;
     tipo_consulta_bd Q_Consulta;
 };
-
-extern TF_Consultas_BD *F_Consultas_BD;

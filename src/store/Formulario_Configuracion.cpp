@@ -18,7 +18,6 @@ tipo_configuracion_alarma_pc vg_configuracion_alerta_pc;
 tipo_vg_datos_cliente vg_datos_cliente;
 tipo_vg_datos_movil vg_datos_movil;
 tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
-TF_Configuracion *F_Configuracion = nullptr;
 
 namespace {
 

@@ -142,5 +142,3 @@ private:
     tipo_fuente_identidad identidad;
     tipo_fuente_aleatoria aleatorio;
 };
-
-extern TF_Configuracion *F_Configuracion;

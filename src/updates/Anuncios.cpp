@@ -11,8 +11,6 @@
 #include <QPixmap>
 #include <QScreen>
 
-TF_Anuncios *F_Anuncios = nullptr;
-
 namespace {
 
 // Verde del botón y el verde pálido cuando no se puede pulsar.

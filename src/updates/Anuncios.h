@@ -3,8 +3,8 @@
 // pantalla junto a la barra de tareas con la imagen del anuncio vigente, como mucho una vez al
 // día. La imagen abre su enlace (solo http, https y mailto) al pulsarla.
 //
-// Lo que conecta el programa: F_Anuncios (lo pone el programa al crearla); el programador de
-// actualizaciones le entrega cada anuncio recibido con Asignar_Anuncio.
+// Lo que conecta el programa: el programador de actualizaciones le entrega cada anuncio recibido
+// con Asignar_Anuncio.
 
 #include "Logica_Anuncios.h"
 
@@ -64,5 +64,3 @@ private:
     unsigned arranques_mover = 0;
     std::unique_ptr<tipo_logica_anuncios> logica;
 };
-
-extern TF_Anuncios *F_Anuncios;

@@ -11,7 +11,9 @@ namespace {
 
 class tipo_trabajador_hilo final : public tipo_trabajador_actualizaciones {
 public:
-    explicit tipo_trabajador_hilo(tipo_datos_actualizaciones_alerta &datos) : datos(datos), hilo(datos) {}
+    tipo_trabajador_hilo(TF_Consultas_BD &consultas, tipo_datos_actualizaciones_alerta &datos)
+        : datos(datos), hilo(consultas, datos)
+    {}
     void Arrancar() override { hilo.start(); }
     bool Terminado() const override { return hilo.isFinished(); }
     const tipo_datos_actualizaciones_alerta &Datos() const override { return datos; }
@@ -24,9 +26,9 @@ private:
 } // namespace
 
 std::unique_ptr<tipo_trabajador_actualizaciones>
-Crear_Hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &datos)
+Crear_Hilo_Actualizaciones_Alerta(TF_Consultas_BD &consultas, tipo_datos_actualizaciones_alerta &datos)
 {
-    return std::make_unique<tipo_trabajador_hilo>(datos);
+    return std::make_unique<tipo_trabajador_hilo>(consultas, datos);
 }
 
 tipo_logica_main_actualizaciones_alerta::tipo_logica_main_actualizaciones_alerta(
@@ -86,7 +88,7 @@ void tipo_logica_main_actualizaciones_alerta::T_Temporizador_Hilo_Actualizacione
     datos_actualizaciones_alerta.nuevo_id_alerta_PC_maximo = -1;
     datos_actualizaciones_alerta.MemoInfo = memo;
     datos_actualizaciones_alerta.ShapeLed = led;
-    Hilo_Actualizaciones_Alerta = fabrica(datos_actualizaciones_alerta);
+    Hilo_Actualizaciones_Alerta = fabrica(consultas, datos_actualizaciones_alerta);
     Hilo_Actualizaciones_Alerta->Arrancar();
     t_temporizador.Parar();
     t_fin_actualizaciones.Iniciar(_INTERVALO_FIN_HILO_ACTUALIZACIONES);
@@ -163,7 +165,7 @@ void tipo_logica_main_actualizaciones_alerta::Arrancar_Solicitud_Listado()
                                                      : _TIPO_DE_SOLICITUD__SECTORES;
     datos_solicitud_listados.MemoInfo = memo;
     datos_solicitud_listados.ShapeLed = led;
-    Hilo_Solicitud_Listados = fabrica(datos_solicitud_listados);
+    Hilo_Solicitud_Listados = fabrica(consultas, datos_solicitud_listados);
     Hilo_Solicitud_Listados->Arrancar();
     t_fin_listado.Iniciar(_INTERVALO_FIN_HILO_SOLICITUD_LISTADO);
 }

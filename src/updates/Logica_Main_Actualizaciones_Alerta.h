@@ -40,13 +40,14 @@ public:
     virtual const tipo_datos_actualizaciones_alerta &Datos() const = 0;
 };
 
-// Crea un trabajador parado sobre `datos`, que debe vivir tanto como él.
+// Crea un trabajador parado sobre el almacén y `datos`, que deben vivir tanto como él.
 using tipo_fabrica_trabajador_actualizaciones =
-    std::function<std::unique_ptr<tipo_trabajador_actualizaciones>(tipo_datos_actualizaciones_alerta &datos)>;
+    std::function<std::unique_ptr<tipo_trabajador_actualizaciones>(TF_Consultas_BD &consultas,
+                                                                   tipo_datos_actualizaciones_alerta &datos)>;
 
 // El trabajador de verdad (tipo_hilo_Actualizaciones_Alerta).
 std::unique_ptr<tipo_trabajador_actualizaciones>
-Crear_Hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &datos);
+Crear_Hilo_Actualizaciones_Alerta(TF_Consultas_BD &consultas, tipo_datos_actualizaciones_alerta &datos);
 
 // Lo que la lógica pide fuera de ella; uno sin poner no hace nada (y Alguna_Ventana_Visible
 // responde false).

@@ -1,13 +1,10 @@
 #include "Main_Actualizaciones_Alerta.h"
 
-#include "Anuncios.h"
 #include "Formulario_Configuracion.h"
 #include "ui_Main_Actualizaciones_Alerta.h"
 
 #include <QApplication>
 #include <QEvent>
-
-TF_Main_Actualizaciones_Alerta *F_Main_Actualizaciones_Alerta = nullptr;
 
 // El registro M_Log: solo anota mientras se ve (en este programa nunca).
 class tipo_memo_M_Log : public tipo_memo_info {
@@ -69,9 +66,9 @@ TF_Main_Actualizaciones_Alerta::TF_Main_Actualizaciones_Alerta(
         const QWidgetList ventanas = QApplication::topLevelWidgets();
         return std::any_of(ventanas.begin(), ventanas.end(), [](const QWidget *v) { return v->isVisible(); });
     };
-    efectos.Asignar_Anuncio = [](const tipo_al_anuncios &anuncio) {
-        if (F_Anuncios != nullptr)
-            F_Anuncios->Asignar_Anuncio(anuncio);
+    efectos.Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) {
+        if (Asignar_Anuncio)
+            Asignar_Anuncio(anuncio);
     };
     efectos.Fin_Solicitud_Paises = [this](bool ha_conectado) {
         if (Fin_Solicitud_Paises)

@@ -2,19 +2,19 @@
 // El programador de actualizaciones: una ventana que nunca se muestra y que existe mientras
 // corre el programa. Arranca el trabajador de actualizaciones al segundo de crearse y luego
 // cada 12 horas (24 tras un rechazo, 1 minuto sin conexión), entrega los anuncios recibidos a
-// F_Anuncios y pide las listas de países y ciudades o de sectores para las pantallas.
+// la ventana de anuncios y pide las listas de países y ciudades o de sectores para las pantallas.
 //
 // Lo que conecta el programa:
 // - ganchos de esta ventana (sin conectar no hacen nada):
-//     Fin_Solicitud_Paises(bool ha_conectado)   → F_Registro->Fin_Solicitud_Paises
-//     Fin_Solicitud_Sectores(bool ha_conectado) → F_Recoger_Datos_de_Cliente->Fin_Solicitud_Sectores
-//     Solicitud_Paises_Rechazada()   → F_Registro->Solicitud_Paises_Rechazada
-//     Solicitud_Sectores_Rechazada() → F_Recoger_Datos_de_Cliente->Solicitud_Sectores_Rechazada
+//     Asignar_Anuncio(anuncio)                  → TF_Anuncios::Asignar_Anuncio
+//     Fin_Solicitud_Paises(bool ha_conectado)   → TF_Registro::Fin_Solicitud_Paises
+//     Fin_Solicitud_Sectores(bool ha_conectado) → TF_Recoger_Datos_de_Cliente::Fin_Solicitud_Sectores
+//     Solicitud_Paises_Rechazada()   → TF_Registro::Solicitud_Paises_Rechazada
+//     Solicitud_Sectores_Rechazada() → TF_Recoger_Datos_de_Cliente::Solicitud_Sectores_Rechazada
 // - métodos que llaman otras ventanas:
 //     Lanzar_Actualizacion()                 (datos del cliente al salir con datos cambiados)
 //     bool Solicitud_Listado(int datos_a_pedir)  1: países y ciudades (registro), 2: sectores
 //                                            (datos del cliente); false si ya hay una en curso
-// - los anuncios recibidos van a F_Anuncios->Asignar_Anuncio si F_Anuncios está puesto.
 // - tras instalar una versión, vg_configuracion_alerta_pc.reiniciar_alerta queda puesto y no
 //   se programan más ciclos; el reinicio lo hace la consola al cerrarse.
 
@@ -42,6 +42,7 @@ public:
         tipo_fabrica_trabajador_actualizaciones fabrica = Crear_Hilo_Actualizaciones_Alerta);
     ~TF_Main_Actualizaciones_Alerta() override;
 
+    std::function<void(const tipo_al_anuncios &anuncio)> Asignar_Anuncio;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Paises;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Sectores;
     std::function<void()> Solicitud_Paises_Rechazada;
@@ -74,5 +75,3 @@ private:
     unsigned arranques_fin_listado = 0;
     std::unique_ptr<tipo_logica_main_actualizaciones_alerta> logica; // la última: sus hilos usan memo y led
 };
-
-extern TF_Main_Actualizaciones_Alerta *F_Main_Actualizaciones_Alerta;

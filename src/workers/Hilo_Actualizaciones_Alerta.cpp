@@ -27,10 +27,11 @@ bool Identidad_Correcta(const tipo_cabecera_respuesta &cabecera, const tipo_iden
 
 } // namespace
 
-tipo_hilo_Actualizaciones_Alerta::tipo_hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &x_datos,
+tipo_hilo_Actualizaciones_Alerta::tipo_hilo_Actualizaciones_Alerta(TF_Consultas_BD &consultas,
+                                                                   tipo_datos_actualizaciones_alerta &x_datos,
                                                                    QObject *padre)
     : tipo_hilo_servidor(x_datos.MemoInfo, x_datos.ShapeLed, tipo_hora_registro::Local, padre),
-      FDatos(x_datos), direcciones(vg_direccion_IP_externa__servidor_actualizaciones),
+      consultas(consultas), FDatos(x_datos), direcciones(vg_direccion_IP_externa__servidor_actualizaciones),
       clave_publica(vg_ajustes_instalacion.clave_publica_actualizaciones)
 {
     FDatos.id_anuncio_recibido.fill(-1);
@@ -308,17 +309,12 @@ void tipo_hilo_Actualizaciones_Alerta::Ultimos_Anuncios()
 {
     for (int tipo = 0; tipo < _NUMERO_DE_TIPOS_DE_ANUNCIO; ++tipo)
         al_ultima_version_anuncio[static_cast<std::size_t>(tipo)] =
-            F_Consultas_BD != nullptr
-                ? F_Consultas_BD->Consulta_T_AL_Anuncios_Ultimo_Anuncio(static_cast<std::int16_t>(tipo))
-                      .id_anuncio
-                : -1;
+            consultas.Consulta_T_AL_Anuncios_Ultimo_Anuncio(static_cast<std::int16_t>(tipo)).id_anuncio;
 }
 
 void tipo_hilo_Actualizaciones_Alerta::Nueva_Version()
 {
-    if (F_Consultas_BD == nullptr)
-        return;
-    const tipo_al_versiones ultima = F_Consultas_BD->Consulta_T_AL_Versiones_Ultima();
+    const tipo_al_versiones ultima = consultas.Consulta_T_AL_Versiones_Ultima();
     const qint64 ahora = QDateTime::currentSecsSinceEpoch();
     const bool hay_ultima = ultima.id_version != -1;
     tipo_al_versiones nueva;
@@ -326,7 +322,7 @@ void tipo_hilo_Actualizaciones_Alerta::Nueva_Version()
     nueva.BBDD = hay_ultima ? ultima.BBDD : 0;
     nueva.ejecutable = id_actualizacion_nueva;
     nueva.fecha_hora_UTC = hay_ultima && ultima.fecha_hora_UTC >= ahora ? ultima.fecha_hora_UTC + 1 : ahora;
-    if (!F_Consultas_BD->Insertar_T_AL_Versiones(nueva, true))
+    if (!consultas.Insertar_T_AL_Versiones(nueva, true))
         qCWarning(log_hilos, "No se ha podido guardar la fila de la versión %d", id_actualizacion_nueva);
 }
 
@@ -344,6 +340,6 @@ void tipo_hilo_Actualizaciones_Alerta::Acceso_Directo_Inicio()
 
 void tipo_hilo_Actualizaciones_Alerta::Guardar_Anuncio()
 {
-    if (F_Consultas_BD != nullptr && !F_Consultas_BD->Insertar_T_AL_Anuncios(anuncio, true))
+    if (!consultas.Insertar_T_AL_Anuncios(anuncio, true))
         qCWarning(log_hilos, "No se ha podido guardar el anuncio %d", anuncio.id_anuncio);
 }

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+class TF_Consultas_BD;
+
 inline constexpr std::int16_t _TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA = 11;
 inline constexpr std::int16_t _TIPO_DE_SOLICITUD__PAISES = 13;
 inline constexpr std::int16_t _TIPO_DE_SOLICITUD__SECTORES = 15;
@@ -44,10 +46,11 @@ struct tipo_datos_actualizaciones_alerta {
 class tipo_hilo_Actualizaciones_Alerta final : public tipo_hilo_servidor {
     Q_OBJECT
 public:
-    // Se crea parado; pone id_anuncio_recibido a -1 y las dos marcas a false. El registro
-    // debe vivir mientras viva el trabajador.
-    explicit tipo_hilo_Actualizaciones_Alerta(tipo_datos_actualizaciones_alerta &x_datos,
-                                              QObject *padre = nullptr);
+    // Se crea parado; pone id_anuncio_recibido a -1 y las dos marcas a false. El almacén y el
+    // registro deben vivir mientras viva el trabajador; el almacén solo se usa en los
+    // procedimientos que corren en el hilo del dueño.
+    tipo_hilo_Actualizaciones_Alerta(TF_Consultas_BD &consultas, tipo_datos_actualizaciones_alerta &x_datos,
+                                     QObject *padre = nullptr);
     // Para el hilo y lo espera antes de que desaparezcan sus miembros.
     ~tipo_hilo_Actualizaciones_Alerta() override;
 
@@ -67,6 +70,7 @@ private:
     void Acceso_Directo_Inicio();
     void Guardar_Anuncio();
 
+    TF_Consultas_BD &consultas;
     tipo_datos_actualizaciones_alerta &FDatos;
     const tipo_direcciones_servidor direcciones;
     const QByteArray clave_publica;

@@ -1,6 +1,6 @@
 #include "Sustitucion_Programa.h"
 
-#include "Gestion_de_Aplicacion.h"
+#include "Version_Programa.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
-// Histórico de alertas sobre una base real: textos de estado, momentos en UTC con el formato de
-// la configuración, tiempo de entrega, "?" cuando no se puede calcular y el refresco.
+// Histórico de alertas sobre una base real: textos de estado, momentos con el formato de la
+// configuración (el de la alerta en la hora local de una tienda en España, los del servidor en
+// UTC), tiempo de entrega, "?" cuando no se puede calcular y el refresco.
 #include "Logica_Historico_de_Alertas.h"
 
 #include "Base_de_Pruebas.h"
@@ -19,7 +20,8 @@ protected:
     {
         tipo_prueba_con_base::SetUp();
         configuracion.formato_fecha_hora = QStringLiteral("ddddd tt");
-        logica = std::make_unique<Logica_Historico_de_Alertas>(bd(), alertas, avisos, configuracion, _ESPAÑA);
+        logica = std::make_unique<Logica_Historico_de_Alertas>(bd(), alertas, avisos, configuracion, _ESPAÑA,
+                                                               _MADRID);
         logica->FormCreate();
     }
 
@@ -42,6 +44,7 @@ protected:
     }
 
     const QLocale _ESPAÑA{QLocale::Spanish, QLocale::Spain};
+    const QTimeZone _MADRID{QByteArrayLiteral("Europe/Madrid")};
     tipo_configuracion_alarma_pc configuracion;
     tipo_rejilla alertas{5, 2};
     tipo_rejilla avisos{6, 2};
@@ -101,13 +104,39 @@ TEST_F(Historico, Las_Alertas_Salen_La_Mas_Reciente_Arriba_Con_Su_Estado)
         base.SQL(QStringLiteral("UPDATE AL_Alertas SET nombre='Otro' WHERE id_alerta=?"), {alterada}));
     logica->FormShow();
     ASSERT_EQ(alertas.RowCount(), 4);
-    EXPECT_EQ(alertas.Fila(1), (QStringList{QString::number(rara), "16/12/26 9:07:03", "Desconocido",
+    EXPECT_EQ(alertas.Fila(1), (QStringList{QString::number(rara), "16/12/26 10:07:03", "Desconocido",
                                             "Desconocido", "Farmacia Núñez - C/ Mayor 1"}));
-    EXPECT_EQ(alertas.Fila(2), (QStringList{QString::number(enviada), "16/12/26 9:06:03", "16/12/26 9:06:05",
-                                            "Enviada", "Farmacia Núñez - C/ Mayor 1"}));
-    EXPECT_EQ(alertas.Fila(3), (QStringList{QString::number(no_enviada), "16/12/26 9:05:03", "", "NO enviada",
-                                            "Farmacia Núñez - C/ Mayor 1"}));
+    EXPECT_EQ(alertas.Fila(2),
+              (QStringList{QString::number(enviada), "16/12/26 10:06:03", "16/12/26 9:06:05 UTC", "Enviada",
+                           "Farmacia Núñez - C/ Mayor 1"}));
+    EXPECT_EQ(alertas.Fila(3), (QStringList{QString::number(no_enviada), "16/12/26 10:05:03", "",
+                                            "NO enviada", "Farmacia Núñez - C/ Mayor 1"}));
     EXPECT_EQ(alertas.Row(), 1);
+}
+
+// El momento de la alerta es la hora del reloj de la tienda, con el horario de verano y el cambio
+// de día; el del servidor sigue en UTC y lo dice.
+TEST_F(Historico, El_Momento_De_La_Alerta_Va_En_Hora_Local_Y_El_Del_Servidor_En_UTC)
+{
+    const struct {
+        const char *nombre;
+        std::int64_t momento;
+        QString local;
+        QString servidor;
+    } casos[] = {
+        {"invierno", _MOMENTO, "16/12/26 10:05:03", "16/12/26 9:05:03 UTC"},
+        {"verano", 1782907200, "1/7/26 14:00:00", "1/7/26 12:00:00 UTC"},
+        {"otro día en la tienda", 1798759800, "1/1/27 0:30:00", "31/12/26 23:30:00 UTC"},
+        {"justo antes del cambio de hora", 1774745999, "29/3/26 1:59:59", "29/3/26 0:59:59 UTC"},
+        {"justo después del cambio de hora", 1774746000, "29/3/26 3:00:00", "29/3/26 1:00:00 UTC"},
+    };
+    for (const auto &caso : casos) {
+        ASSERT_TRUE(bd().Eliminar_T_AL_Alertas(true));
+        Alerta(1, caso.momento, caso.momento);
+        logica->FormShow();
+        EXPECT_EQ(alertas.Cells(_COL_HISTORICO__MOMENTO, 1), caso.local) << caso.nombre;
+        EXPECT_EQ(alertas.Cells(_COL_HISTORICO__MOMENTO_SERVIDOR, 1), caso.servidor) << caso.nombre;
+    }
 }
 
 TEST_F(Historico, Una_Entrega_A_Los_40_Segundos_Muestra_Su_Momento_Y_El_Tiempo)
@@ -118,8 +147,8 @@ TEST_F(Historico, Una_Entrega_A_Los_40_Segundos_Muestra_Su_Momento_Y_El_Tiempo)
     Entrega(id, QStringLiteral("600555666"), -1, 0);
     logica->FormShow();
     ASSERT_EQ(avisos.RowCount(), 4);
-    EXPECT_EQ(avisos.Fila(1).mid(1),
-              (QStringList{"Dueño 600111222", "600111222", "Avisado", "16/12/26 9:05:43", "40 segundos"}));
+    EXPECT_EQ(avisos.Fila(1).mid(1), (QStringList{"Dueño 600111222", "600111222", "Avisado",
+                                                  "16/12/26 9:05:43 UTC", "40 segundos"}));
     EXPECT_EQ(avisos.Fila(2).mid(1),
               (QStringList{"Dueño 600333444", "600333444", "Intentando avisar", "", ""}));
     EXPECT_EQ(avisos.Fila(3).mid(1),
@@ -174,7 +203,7 @@ TEST_F(Historico, Sin_Momento_Del_Servidor_O_De_La_Entrega_Se_Ven_Interrogacione
         {"alerta no enviada", -1, _MOMENTO, _MOMENTO + 10, "?", "? Segundos"},
         {"estado de alerta desconocido", 4, _MOMENTO, _MOMENTO + 10, "?", "? Segundos"},
         {"sin momento de entrega", 1, _MOMENTO, 0, "?", "? Segundos"},
-        {"entrega antes de la recepción", 1, _MOMENTO, _MOMENTO - 30, "16/12/26 9:04:33", "0 segundos"},
+        {"entrega antes de la recepción", 1, _MOMENTO, _MOMENTO - 30, "16/12/26 9:04:33 UTC", "0 segundos"},
     };
     for (const auto &caso : casos) {
         ASSERT_TRUE(bd().Eliminar_T_AL_LDAlertas(true));

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 namespace {
 
 class Moviles_a_Llamar : public tipo_prueba_con_base {
@@ -278,6 +281,22 @@ TEST_F(Moviles_a_Llamar, Cambiar_El_Numero_Pide_De_Nuevo_La_Aceptacion_Y_Cambiar
     EXPECT_EQ(otro.acepta_alertas, _CLIENTE_MOVIL__NO_ACEPTA_ALERTAS);
 }
 
+// Contraste entre dos colores según las pautas de accesibilidad WCAG 2: de 1 a 21.
+double Contraste(tipo_color a, tipo_color b)
+{
+    auto luminancia = [](tipo_color color) {
+        double total = 0;
+        const std::pair<int, double> canales[] = {{16, 0.2126}, {8, 0.7152}, {0, 0.0722}};
+        for (const auto &[desplazamiento, peso] : canales) {
+            const double v = double((color >> desplazamiento) & 0xFF) / 255.0;
+            total += peso * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return total;
+    };
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST_F(Moviles_a_Llamar, Colores_Y_Alineaciones_De_La_Rejilla)
 {
     Guardar(QStringLiteral("No existe"), QStringLiteral("600000001"), _CLIENTE_MOVIL__NO_EXISTE);
@@ -304,7 +323,7 @@ TEST_F(Moviles_a_Llamar, Colores_Y_Alineaciones_De_La_Rejilla)
     } casos[] = {
         {1, "App NO instalada", _COLOR_NEGRO, _COLOR_NEGRO},
         {2, "NO acepta alertas", _COLOR_ROJO, _COLOR_NEGRO},
-        {3, "Pendiente", _COLOR_BLANCO, _COLOR_NEGRO},
+        {3, "Pendiente", _COLOR_PENDIENTE, _COLOR_NEGRO},
         {4, "SI", _COLOR_GRIS, _COLOR_NEGRO},
         {5, "ERROR", _COLOR_NEGRO, _COLOR_NEGRO},
         {6, "NO acepta alertas", _COLOR_GRIS, _COLOR_GRIS}, // "NO" en "Enviamos alerta": toda gris
@@ -321,6 +340,17 @@ TEST_F(Moviles_a_Llamar, Colores_Y_Alineaciones_De_La_Rejilla)
     SG.OnGetColorCeldaSelect(nullptr, 6, 1, {true, true, false}, fondo, fuente);
     EXPECT_EQ(fuente.color, _COLOR_GRIS);
     EXPECT_EQ(fondo, Color_RGB(217, 255, 255));
+
+    // "Pendiente" se lee en la fila blanca y en la seleccionada: contraste de al menos 4,5:1
+    // (el mínimo para texto normal de las pautas de accesibilidad).
+    for (const auto &[nombre, fondo_fila, evento] :
+         {std::tuple{"fila", SG.Color, SG.OnGetColorCelda},
+          std::tuple{"seleccionada", SG.SelectedColor(), SG.OnGetColorCeldaSelect}}) {
+        tipo_color fondo_pendiente = fondo_fila;
+        tipo_fuente pendiente = SG.Font;
+        evento(nullptr, 3, 3, {}, fondo_pendiente, pendiente);
+        EXPECT_GE(Contraste(pendiente.color, fondo_pendiente), 4.5) << nombre;
+    }
 
     auto alineacion = [&](int fila, int columna) {
         tipo_alineacion_horizontal a = taLeftJustify;

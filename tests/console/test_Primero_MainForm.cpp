@@ -103,12 +103,10 @@ class Filtro : public ::testing::Test {
 protected:
     Filtro()
     {
-        F_Primero_MainForm = &primero;
         primero.Tecla_Alerta = [this](QObject *sender) { alertas.push_back(sender); };
         primero.Tecla_Prueba = [this](QObject *) { ++pruebas; };
         primero.Restaurar = [this] { ++restauraciones; };
     }
-    ~Filtro() override { F_Primero_MainForm = nullptr; }
 
     void Publicar(unsigned id, quint64 wParam)
     {

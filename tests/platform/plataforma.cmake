@@ -35,9 +35,7 @@ add_dependencies(prueba_ejecutar_aplicacion ayudante_instancia)
 orvalis_prueba(prueba_version_programa
   FUENTES test_Version_Programa.cpp
   BIBLIOTECAS orvalis_plataforma orvalis_version_incrustada)
-if(TARGET orvalis)
-  add_dependencies(prueba_version_programa orvalis)
-endif()
+add_dependencies(prueba_version_programa orvalis)
 
 # Servidores que no contestan en 127.0.0.43-45 y uno Firebird de verdad en 127.0.0.46:3053.
 orvalis_prueba(prueba_servicios

@@ -1,7 +1,7 @@
 // La versión incrustada en el fichero del programa, leída de cualquier copia en disco.
-#include "Gestion_de_Aplicacion.h"
 #include "Qt_en_Pruebas.h"
 #include "Version_Incrustada.h"
+#include "Version_Programa.h"
 
 #include <QCoreApplication>
 #include <QFile>

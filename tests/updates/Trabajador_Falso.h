@@ -48,7 +48,7 @@ class tipo_fabrica_falsa {
 public:
     tipo_fabrica_trabajador_actualizaciones Fabrica()
     {
-        return [this](tipo_datos_actualizaciones_alerta &datos) {
+        return [this](TF_Consultas_BD &, tipo_datos_actualizaciones_alerta &datos) {
             auto estado = std::make_shared<tipo_estado_falso>();
             estado->datos = &datos;
             estado->al_crearse = datos;

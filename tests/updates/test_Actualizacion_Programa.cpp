@@ -10,6 +10,7 @@
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 #include "Version_Incrustada.h"
+#include "Version_Programa.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -52,7 +52,6 @@ protected:
         QString error;
         ASSERT_TRUE(base.Instalar(error)) << error.toStdString();
         ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
-        F_Consultas_BD = base.bd.get();
         Fijar_Identidad_PC();
         Fijar_Direcciones(_SERVIDOR, _NADIE);
         xdg_anterior = qgetenv("XDG_CONFIG_HOME");
@@ -72,7 +71,6 @@ protected:
     }
     void TearDown() override
     {
-        F_Consultas_BD = nullptr;
         vg_ajustes_instalacion = ajustes_anteriores;
         vg_configuracion_alerta_pc.reiniciar_alerta = false;
         if (xdg_anterior.isNull())
@@ -84,9 +82,9 @@ protected:
     // Con el trabajador de verdad, anotando el registro que le da el programador.
     tipo_fabrica_trabajador_actualizaciones Fabrica_Real()
     {
-        return [this](tipo_datos_actualizaciones_alerta &datos) {
+        return [this](TF_Consultas_BD &consultas, tipo_datos_actualizaciones_alerta &datos) {
             registros.push_back(datos);
-            return Crear_Hilo_Actualizaciones_Alerta(datos);
+            return Crear_Hilo_Actualizaciones_Alerta(consultas, datos);
         };
     }
 

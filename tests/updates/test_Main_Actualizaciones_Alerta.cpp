@@ -1,6 +1,6 @@
 // El programador de actualizaciones como ventana (offscreen): nunca se ve, sus temporizadores
-// siguen a la lógica, los anuncios llegan a F_Anuncios y las respuestas de las listas a los
-// ganchos que conecta el programa. Trabajadores falsos.
+// siguen a la lógica, y los anuncios y las respuestas de las listas van a los ganchos que
+// conecta el programa. Trabajadores falsos.
 #include "Anuncios.h"
 #include "Base_de_Pruebas.h"
 #include "Main_Actualizaciones_Alerta.h"
@@ -20,11 +20,7 @@ protected:
         tipo_prueba_con_base::SetUp();
         vg_configuracion_alerta_pc.reiniciar_alerta = false;
     }
-    void TearDown() override
-    {
-        F_Anuncios = nullptr;
-        vg_configuracion_alerta_pc.reiniciar_alerta = false;
-    }
+    void TearDown() override { vg_configuracion_alerta_pc.reiniciar_alerta = false; }
     tipo_fabrica_falsa fabrica;
 };
 
@@ -57,7 +53,7 @@ TEST_F(Ventana_Programador, Nunca_Se_Ve_Y_Arranca_El_Primer_Ciclo_Al_Segundo)
     EXPECT_TRUE(log->toPlainText().isEmpty()) << "el registro no se ve, así que no anota";
 }
 
-TEST_F(Ventana_Programador, Los_Anuncios_Recibidos_Llegan_A_F_Anuncios)
+TEST_F(Ventana_Programador, Los_Anuncios_Recibidos_Llegan_A_La_Ventana_De_Anuncios)
 {
     tipo_al_anuncios guardado;
     guardado.id_anuncio = 12;
@@ -68,10 +64,12 @@ TEST_F(Ventana_Programador, Los_Anuncios_Recibidos_Llegan_A_F_Anuncios)
     TF_Main_Actualizaciones_Alerta ventana(bd(), nullptr, fabrica.Fabrica());
     ventana.T_Temporizador_Hilo_Actualizaciones_AlertaTimer();
     fabrica.Terminar({true, false, {12, -1, -1}});
-    ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer(); // sin F_Anuncios: no pasa nada
+    ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer(); // sin gancho: no pasa nada
 
     TF_Anuncios anuncios(bd());
-    F_Anuncios = &anuncios;
+    ventana.Asignar_Anuncio = [&anuncios](const tipo_al_anuncios &anuncio) {
+        anuncios.Asignar_Anuncio(anuncio);
+    };
     ventana.T_Temporizador_Hilo_Actualizaciones_AlertaTimer();
     fabrica.Terminar({true, false, {12, -1, -1}});
     ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer();

@@ -75,14 +75,16 @@ template <typename Datos> struct tipo_resultado_hilo {
 
 // Crea el trabajador sobre `datos` con un registro visible y una lámpara, lo arranca y lo
 // atiende hasta que acaba.
-template <typename Hilo, typename Datos> tipo_resultado_hilo<Datos> Ejecutar_Hilo(Datos datos)
+// `antes`: lo que el trabajador recibe en su constructor antes del registro (el almacén).
+template <typename Hilo, typename Datos, typename... Antes>
+tipo_resultado_hilo<Datos> Ejecutar_Hilo(Datos datos, Antes &...antes)
 {
     tipo_memo_prueba memo;
     tipo_led_prueba led;
     datos.MemoInfo = &memo;
     datos.ShapeLed = &led;
     {
-        Hilo hilo(datos);
+        Hilo hilo(antes..., datos);
         hilo.start();
         if (!Esperar_Fin(hilo))
             ADD_FAILURE() << "el trabajador no ha acabado";

@@ -57,7 +57,6 @@ protected:
         QString error;
         ASSERT_TRUE(base.Instalar(error)) << error.toStdString();
         ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
-        F_Consultas_BD = base.bd.get();
         Fijar_Identidad_PC();
         Fijar_Direcciones(_SERVIDOR, _CAIDA);
         xdg_anterior = qgetenv("XDG_CONFIG_HOME");
@@ -79,7 +78,6 @@ protected:
     }
     void TearDown() override
     {
-        F_Consultas_BD = nullptr;
         vg_ajustes_instalacion = ajustes_anteriores;
         if (xdg_anterior.isNull())
             qunsetenv("XDG_CONFIG_HOME");
@@ -93,7 +91,7 @@ protected:
         datos.tipo_de_solicitud = tipo;
         datos.ruta_y_nombre_aplicacion = programa;
         datos.entregada_a_servidor = datos.rechazado = true; // el trabajador las pone a false al crearse
-        return Ejecutar_Hilo<tipo_hilo_Actualizaciones_Alerta>(datos);
+        return Ejecutar_Hilo<tipo_hilo_Actualizaciones_Alerta>(datos, *base.bd);
     }
 
     tipo_escenario Con_Programa(const QByteArray &fichero, qint32 numero = 5)
@@ -130,7 +128,7 @@ TEST_F(Hilo_Actualizaciones_Alerta,
     futura.BBDD = 1;
     futura.ejecutable = 3;
     futura.fecha_hora_UTC = QDateTime::currentSecsSinceEpoch() + 1000;
-    ASSERT_TRUE(F_Consultas_BD->Insertar_T_AL_Versiones(futura, true));
+    ASSERT_TRUE(base.bd->Insertar_T_AL_Versiones(futura, true));
     const int filas = Filas_Versiones();
 
     tipo_servidores_en_marcha servidores(_SERVIDOR,
@@ -150,7 +148,7 @@ TEST_F(Hilo_Actualizaciones_Alerta,
     EXPECT_EQ(Leer(carpeta.filePath(QStringLiteral("programa/")) + apartado), _PROGRAMA_1);
 
     EXPECT_EQ(Filas_Versiones(), filas + 1);
-    const tipo_al_versiones ultima = F_Consultas_BD->Consulta_T_AL_Versiones_Ultima();
+    const tipo_al_versiones ultima = base.bd->Consulta_T_AL_Versiones_Ultima();
     EXPECT_EQ(ultima.ejecutable, 5);
     EXPECT_EQ(ultima.BBDD, 1);
     EXPECT_EQ(ultima.fecha_hora_UTC, futura.fecha_hora_UTC + 1);
@@ -265,12 +263,12 @@ TEST_F(Hilo_Actualizaciones_Alerta, Los_Anuncios_Se_Guardan_Y_Se_Confirman)
         const QJsonArray ultimos =
             servidores.Mensajes("recibido").first().value(QStringLiteral("ultimos_anuncios")).toArray();
         EXPECT_EQ(ultimos, (QJsonArray{-1, -1, -1}));
-        const tipo_al_anuncios guardado = F_Consultas_BD->Consulta_T_AL_Anuncios(11);
+        const tipo_al_anuncios guardado = base.bd->Consulta_T_AL_Anuncios(11);
         EXPECT_EQ(guardado.id_anuncio, 11);
         EXPECT_EQ(guardado.http, QStringLiteral("https://www.orvalis.es"));
         ASSERT_TRUE(guardado.imagen.has_value());
         EXPECT_EQ(*guardado.imagen, Jpeg_Prueba());
-        EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(12).tipo, 7);
+        EXPECT_EQ(base.bd->Consulta_T_AL_Anuncios(12).tipo, 7);
         EXPECT_FALSE(vg_configuracion_alerta_pc.reiniciar_alerta);
     }
     { // La vez siguiente, 2101 dice cuál fue el último de cada tipo.
@@ -290,9 +288,8 @@ TEST_F(Hilo_Actualizaciones_Alerta, Un_Anuncio_Sin_Imagen_JPEG_No_Se_Guarda_Ni_S
     const tipo_resultado r = Ejecutar(_TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA);
     EXPECT_TRUE(r.lineas.contains(QStringLiteral("ERROR en fichero anuncio 18: no es una imagen JPEG")))
         << r.lineas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(30).id_anuncio, -1);
-    EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(31).id_anuncio, -1)
-        << "el bucle acaba en el anuncio malo";
+    EXPECT_EQ(base.bd->Consulta_T_AL_Anuncios(30).id_anuncio, -1);
+    EXPECT_EQ(base.bd->Consulta_T_AL_Anuncios(31).id_anuncio, -1) << "el bucle acaba en el anuncio malo";
     EXPECT_FALSE(servidores.Codigos_Recibidos().contains(2112));
     EXPECT_EQ(r.datos.id_anuncio_recibido[0], -1);
 }
@@ -460,7 +457,7 @@ TEST_F(Hilo_Actualizaciones_Alerta, Destruirlo_A_Media_De_Un_Anuncio_Grande_Es_S
         datos.tipo_de_solicitud = _TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA;
         datos.ruta_y_nombre_aplicacion = programa;
         datos.MemoInfo = &memo;
-        auto *hilo = new tipo_hilo_Actualizaciones_Alerta(datos);
+        auto *hilo = new tipo_hilo_Actualizaciones_Alerta(*base.bd, datos);
         hilo->start();
         // Con la trama entera, hasta que el trabajador tiene el anuncio grande y se pone a
         // decodificar su imagen; con media, hasta que espera el resto.
@@ -482,8 +479,8 @@ TEST_F(Hilo_Actualizaciones_Alerta, Destruirlo_A_Media_De_Un_Anuncio_Grande_Es_S
         reloj.start();
         delete hilo;
         EXPECT_LT(reloj.elapsed(), 10000);
-        EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(50).id_anuncio, 50);
-        EXPECT_EQ(F_Consultas_BD->Consulta_T_AL_Anuncios(51).id_anuncio, -1);
+        EXPECT_EQ(base.bd->Consulta_T_AL_Anuncios(50).id_anuncio, 50);
+        EXPECT_EQ(base.bd->Consulta_T_AL_Anuncios(51).id_anuncio, -1);
         EXPECT_EQ(datos.id_anuncio_recibido[0], 50);
     }
 }
@@ -512,7 +509,7 @@ TEST_F(Hilo_Actualizaciones_Alerta, Copia_Lo_Que_Lee_Al_Crearse_Y_Aplica_Las_Lis
         vg_configuracion_alerta_pc.vector_sectores_recibidos = {{}};
         tipo_datos_actualizaciones_alerta datos;
         datos.tipo_de_solicitud = _TIPO_DE_SOLICITUD__SECTORES;
-        auto hilo = std::make_unique<tipo_hilo_Actualizaciones_Alerta>(datos);
+        auto hilo = std::make_unique<tipo_hilo_Actualizaciones_Alerta>(*base.bd, datos);
         // Una ventana cambia los datos del cliente y las direcciones mientras el trabajador corre.
         vg_datos_cliente.id_cliente = 7;
         Fijar_Direcciones(_CAIDA, _CAIDA);
