@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <unistd.h>
 #include <cstdio>
+#include <unistd.h>
 
 class tipo_servidor_firebird_prueba {
 public:
