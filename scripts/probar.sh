@@ -27,6 +27,15 @@ fi
 
 ctest --test-dir "$compilacion" --output-on-failure -j"$(nproc)"
 
+# Las pruebas del programa instalado que más dependen de los tiempos, otra vez con el programa
+# de la compilación sin sanitizers de la demostración (scripts/ejecutar.sh): un programa rápido
+# destapa carreras que el lento esconde.
+programa=build/programa
+cmake -S . -B "$programa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF
+cmake --build "$programa" -j"$(nproc)" --target orvalis
+ORVALIS_PROGRAMA_PRUEBAS="$raiz/$programa/src/program/orvalis" \
+  ctest --test-dir "$compilacion" --output-on-failure -R '^(prueba_actualizacion_programa|prueba_ciclo_vida)$'
+
 # El paquete Debian: construcción, lintian, instalación, arranque con un usuario corriente y
-# desinstalación limpia.
+# desinstalación limpia. Reutiliza la compilación del programa de arriba (build/programa).
 bash scripts/probar-paquete.sh

@@ -12,6 +12,11 @@ class QWidget;
 // (o en la pantalla si no hay padre), y espera a que se cierre.
 void Mostrar_Mensaje(const QString &texto, QWidget *padre = nullptr);
 
+// Muestra `texto` en un cuadro de aviso con el botón "Aceptar", centrado en la pantalla, y no
+// espera: el programa sigue atendiendo todo mientras el cuadro está a la vista. El cuadro se
+// cierra con "Aceptar" o, si sigue abierto, cuando se destruye `dueño`.
+void Mostrar_Aviso(const QString &texto, QWidget *dueño);
+
 // Pregunta `texto` con los botones "Sí" y "No"; true si se contesta "Sí".
 bool Preguntar_Si_No(const QString &texto, QWidget *padre = nullptr);
 

@@ -37,13 +37,13 @@ QString Pagina_HTML_Rejilla(tipo_rejilla &rejilla, const QString &titulo)
 
 TF_Historico_de_Alertas::TF_Historico_de_Alertas(TF_Consultas_BD &bd,
                                                  const tipo_configuracion_alarma_pc &configuracion,
-                                                 QLocale regional, QWidget *padre)
+                                                 const QLocale &regional, QWidget *padre)
     : QWidget(padre, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ui(std::make_unique<Ui::TF_Historico_de_Alertas>())
 {
     ui->setupUi(this);
-    logica = std::make_unique<Logica_Historico_de_Alertas>(
-        bd, *ui->SG_Historico_Alertas, *ui->SG_Avisos_a_Moviles, configuracion, std::move(regional));
+    logica = std::make_unique<Logica_Historico_de_Alertas>(bd, *ui->SG_Historico_Alertas,
+                                                           *ui->SG_Avisos_a_Moviles, configuracion, regional);
     Elegir_Fichero_HTML = [](QWidget *padre_dialogo) {
         return QFileDialog::getSaveFileName(padre_dialogo, QStringLiteral("Exportar a HTML"),
                                             QDir::home().filePath(QStringLiteral("historico.html")),

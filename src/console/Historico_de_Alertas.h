@@ -33,7 +33,7 @@ class TF_Historico_de_Alertas : public QWidget {
 public:
     explicit TF_Historico_de_Alertas(
         TF_Consultas_BD &bd, const tipo_configuracion_alarma_pc &configuracion = vg_configuracion_alerta_pc,
-        QLocale regional = QLocale::system(), QWidget *padre = nullptr);
+        const QLocale &regional = QLocale::system(), QWidget *padre = nullptr);
     ~TF_Historico_de_Alertas() override;
 
     std::function<void()> Mostrar_Main;

@@ -84,6 +84,8 @@ public:
                                                                false};
 
     std::function<void(const QString &)> Añadir_Log;
+    // Ha terminado la conversación de la prueba; `alcanzado` si llegó al servidor.
+    std::function<void(bool alcanzado)> Conversacion_Terminada;
 
 private:
     void Log(const QString &texto) const;

@@ -23,7 +23,8 @@ const std::array<int, _NUMERO_COLUMNAS_HISTORICO> _ANCHOS_HISTORICO{-1, 230, -1,
 const std::array<QString, _NUMERO_COLUMNAS_AVISOS> _TITULOS_AVISOS{
     QStringLiteral("Id_ldalerta"), QStringLiteral("Nombre"),       QStringLiteral("Número"),
     QStringLiteral("Estado"),      QStringLiteral("Entregada el"), QStringLiteral("Tiempo en entregar")};
-const std::array<int, _NUMERO_COLUMNAS_AVISOS> _ANCHOS_AVISOS{-1, 200, 110, 180, 165, 180};
+// "Entregada el" lleva el momento del servidor con su marca " UTC".
+const std::array<int, _NUMERO_COLUMNAS_AVISOS> _ANCHOS_AVISOS{-1, 170, 110, 160, 205, 180};
 
 const QString _DESCONOCIDO = QStringLiteral("Desconocido");
 
@@ -159,9 +160,10 @@ QString Texto_Fecha_Hora(std::int64_t segundos_unix, const QString &patron, cons
 Logica_Historico_de_Alertas::Logica_Historico_de_Alertas(TF_Consultas_BD &base_datos, tipo_rejilla &alertas,
                                                          tipo_rejilla &avisos,
                                                          const tipo_configuracion_alarma_pc &config,
-                                                         QLocale configuracion_regional, QTimeZone zona)
+                                                         const QLocale &configuracion_regional,
+                                                         const QTimeZone &zona)
     : bd(base_datos), SG_Historico_Alertas(alertas), SG_Avisos_a_Moviles(avisos), configuracion(config),
-      regional(std::move(configuracion_regional)), zona_local(std::move(zona))
+      regional(configuracion_regional), zona_local(zona)
 {}
 
 QString Logica_Historico_de_Alertas::Momento_Local(std::int64_t segundos) const

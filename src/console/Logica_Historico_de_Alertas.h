@@ -58,8 +58,8 @@ public:
     Logica_Historico_de_Alertas(TF_Consultas_BD &bd, tipo_rejilla &SG_Historico_Alertas,
                                 tipo_rejilla &SG_Avisos_a_Moviles,
                                 const tipo_configuracion_alarma_pc &configuracion,
-                                QLocale regional = QLocale::system(),
-                                QTimeZone zona_local = QTimeZone::systemTimeZone());
+                                const QLocale &regional = QLocale::system(),
+                                const QTimeZone &zona_local = QTimeZone::systemTimeZone());
     Logica_Historico_de_Alertas(const Logica_Historico_de_Alertas &) = delete;
     Logica_Historico_de_Alertas &operator=(const Logica_Historico_de_Alertas &) = delete;
 

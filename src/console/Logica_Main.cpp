@@ -7,7 +7,12 @@
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 #include "Registro_Diagnostico.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 using enum tipo_temporizador_main;
 
@@ -125,7 +130,24 @@ void Logica_Main::Preparar(tipo_conversacion &conversacion, std::int16_t tipo_de
 void Logica_Main::Arrancar(tipo_conversacion &conversacion)
 {
     conversacion.hilo = fabrica(conversacion.datos);
+    conversacion.numeracion = numeracion;
+    // El resultado se toma en cuanto el trabajador acaba, sin esperar al temporizador de fin.
+    QObject::connect(
+        conversacion.hilo.get(), &QThread::finished, &contexto,
+        [this, &conversacion] {
+            if (!conversacion.Acabado())
+                return; // ya tomado por otro camino
+            Recoger(conversacion);
+            efectos.Trabajador_Terminado();
+        },
+        Qt::QueuedConnection);
     conversacion.hilo->start();
+}
+
+void Logica_Main::Recoger(tipo_conversacion &conversacion)
+{
+    if (conversacion.Acabado())
+        (this->*conversacion.fin)();
 }
 
 void Logica_Main::Liberar(tipo_conversacion &conversacion)
@@ -155,6 +177,8 @@ void Logica_Main::Cerrar()
     for (tipo_conversacion *conversacion :
          {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
         Liberar(*conversacion);
+    respuestas_lote_guardadas = 0;
+    Ultimo_Guardado();
     alertas_pendientes_de_confirmar_entregas.clear();
     alertas_antiguas_pendientes_de_enviar.clear();
     for (tipo_estado_temporizador &t : temporizadores)
@@ -165,20 +189,24 @@ void Logica_Main::Cerrar()
 
 bool Logica_Main::Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas)
 {
-    // Mientras haya alertas enviadas con una clave provisional, las nuevas llevan su clave
-    // puesta, para que el generador no vuelva a dar una de aquellas.
-    const bool hay_provisionales = alerta_activa_sin_guardar || !alertas_sin_guardar.isEmpty();
-    if (alerta.id_alerta == 0 && hay_provisionales)
-        alerta.id_alerta = ultimo_id_alerta + 1;
-    const std::int32_t clave = alerta.id_alerta;
-    if (!bd.Insertar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas)) {
-        alerta.id_alerta = clave;
+    if (!bd.Insertar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas))
         return false;
-    }
     ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
-    if (clave != 0)
-        bd.Actualizar_Generador(_TABLA_AL_ALERTAS, ultimo_id_alerta, true);
     return true;
+}
+
+void Logica_Main::Renumerar_Sin_Guardar(tipo_alertas_pendientes &entrada)
+{
+    const std::int32_t vieja = entrada.alerta.id_alerta;
+    std::vector<tipo_al_ldalertas> ldalertas = alertas_sin_guardar.take(vieja);
+    entrada.alerta.id_alerta = Tomar_Id_Alerta();
+    for (tipo_al_ldalertas &ldalerta : ldalertas)
+        ldalerta.id_alerta = entrada.alerta.id_alerta;
+    alertas_sin_guardar.insert(entrada.alerta.id_alerta, ldalertas);
+    qCWarning(log_consola,
+              "La alerta %d, enviada sin guardar y que no llegó al servidor, pasa a ser la %d de la "
+              "numeración nueva",
+              vieja, entrada.alerta.id_alerta);
 }
 
 // Guarda el estado de una alerta de las colas; la que se envió sin poder guardarse se guarda
@@ -209,13 +237,123 @@ void Logica_Main::Guardar_Alertas_Sin_Guardar()
                 Guardar_Estado_Alerta(entrada.alerta);
 }
 
+// Al cerrar: un último intento con las alertas enviadas sin guardar (la que acaba de salir, en
+// el estado que tenga). Las que siguen sin guardarse se pierden con el proceso: cada una queda
+// en el registro, como crítica, con lo necesario para recuperarla.
+void Logica_Main::Ultimo_Guardado()
+{
+    if (alerta_activa_sin_guardar) {
+        alertas_sin_guardar.insert(alerta_activa.id_alerta, ldalerta_activa);
+        alerta_activa_sin_guardar = false;
+        Guardar_Estado_Alerta(alerta_activa);
+    }
+    Guardar_Alertas_Sin_Guardar();
+    for (auto sin_guardar = alertas_sin_guardar.cbegin(); sin_guardar != alertas_sin_guardar.cend();
+         ++sin_guardar) {
+        const tipo_al_alertas *alerta = &alerta_activa;
+        for (const auto *cola :
+             {&alertas_antiguas_pendientes_de_enviar, &alertas_pendientes_de_confirmar_entregas})
+            for (const tipo_alertas_pendientes &entrada : *cola)
+                if (entrada.alerta.id_alerta == sin_guardar.key())
+                    alerta = &entrada.alerta;
+        QStringList numeros;
+        for (const tipo_al_ldalertas &ldalerta : sin_guardar.value())
+            numeros << ldalerta.movil;
+        const auto momento = [](std::int64_t segundos) {
+            return segundos == 0 ? QStringLiteral("-")
+                                 : QDateTime::fromSecsSinceEpoch(segundos, Qt::UTC)
+                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+        qCCritical(log_consola,
+                   "Alerta sin guardar al cerrar: clave provisional %d, estado %d, momento UTC %s, momento "
+                   "local %s, recibida por el servidor (UTC) %s, entregada al servidor (UTC) %s, números: %s",
+                   sin_guardar.key(), alerta->estado_alerta,
+                   qPrintable(momento(alerta->fecha_hora_cliente_UTC_alerta)),
+                   qPrintable(momento(alerta->fecha_hora_cliente_LOCAL_alerta)),
+                   qPrintable(alerta->estado_alerta == _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA
+                                  ? momento(alerta->fecha_hora_servidor_UTC_alerta)
+                                  : QStringLiteral("-")),
+                   qPrintable(momento(alerta->fecha_hora_cliente_alerta_entregada_a_Servidor_UTC)),
+                   qPrintable(numeros.join(QLatin1String(", "))));
+    }
+    alertas_sin_guardar.clear();
+}
+
 // ---------------------------------------------------------------- ventana
 
 void Logica_Main::FormCreate()
 {
     registros.enviar_alertas.permitir_nueva_alerta_real = true;
-    ultimo_id_alerta = std::max(ultimo_id_alerta, bd.Consulta_Nuevo_Id_Alertas_Enviadas() - 1);
+    Numeracion_desde_Base();
     Reconstruir_Colas();
+    if (registros.enviar_alertas.destinatarios_sin_verificar)
+        efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_CELULARES_SIN_VERIFICAR));
+}
+
+void Logica_Main::Alertas_Renumeradas()
+{
+    // La base ya tiene la numeración nueva: lo que traigan los trabajadores arrancados antes,
+    // hayan acabado o no, ya no se toma.
+    ++numeracion;
+    // Las alertas enviadas sin guardar no están en la base: siguen en sus colas.
+    tipo_vector_alertas_pendientes antiguas_sin_guardar, pendientes_sin_guardar;
+    for (const auto &[cola, sin_guardar] :
+         {std::pair{&alertas_antiguas_pendientes_de_enviar, &antiguas_sin_guardar},
+          std::pair{&alertas_pendientes_de_confirmar_entregas, &pendientes_sin_guardar}})
+        for (const tipo_alertas_pendientes &entrada : *cola)
+            if (alertas_sin_guardar.contains(entrada.alerta.id_alerta))
+                sin_guardar->append(entrada);
+    Apagar(T_Envio_Alertas_Antiguas);
+    Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+    Numeracion_desde_Base();
+    Reconstruir_Colas();
+    for (tipo_alertas_pendientes &entrada : antiguas_sin_guardar) {
+        Renumerar_Sin_Guardar(entrada);
+        alertas_antiguas_pendientes_de_enviar.append(entrada);
+        Encender(T_Envio_Alertas_Antiguas, _INTERVALO_REENVIO_AL_ARRANCAR);
+    }
+    for (const tipo_alertas_pendientes &entrada : pendientes_sin_guardar) {
+        alertas_pendientes_de_confirmar_entregas.append(entrada);
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR);
+    }
+}
+
+void Logica_Main::Numeracion_desde_Base()
+{
+    id_alerta_reservado = 0;
+    ultimo_id_alerta = std::max(ultimo_id_alerta, bd.Consulta_Nuevo_Id_Alertas_Enviadas() - 1);
+    Reservar_Id_Alerta();
+}
+
+// Una clave del generador para la próxima alerta, pedida con tiempo: la alerta no espera al
+// generador, y una alerta que no se pueda guardar sale con una clave que el generador ya ha
+// dado y no volverá a dar, tampoco tras volver a arrancar.
+void Logica_Main::Reservar_Id_Alerta()
+{
+    if (id_alerta_reservado != 0)
+        return;
+    std::optional<std::int32_t> id = bd.Reservar_Id_Alerta();
+    // Un generador por detrás de una clave ya usada (de una base antigua, o una provisional
+    // sacada sin base de datos) se pone por delante antes de reservar.
+    if (id && *id <= ultimo_id_alerta && bd.Actualizar_Generador(_TABLA_AL_ALERTAS, ultimo_id_alerta, true))
+        id = bd.Reservar_Id_Alerta();
+    if (!id || *id <= ultimo_id_alerta)
+        return;
+    id_alerta_reservado = *id;
+    ultimo_id_alerta = *id;
+}
+
+std::int32_t Logica_Main::Tomar_Id_Alerta()
+{
+    Reservar_Id_Alerta();
+    if (id_alerta_reservado == 0) {
+        // Sin generador: la siguiente a la mayor conocida. El generador se pondrá por delante
+        // de ella en cuanto la base responda.
+        qCCritical(log_consola, "No se ha podido reservar una clave de alerta del generador; se usa la %d",
+                   ultimo_id_alerta + 1);
+        return ++ultimo_id_alerta;
+    }
+    return std::exchange(id_alerta_reservado, 0);
 }
 
 bool Logica_Main::FormShow(bool lista_de_moviles_vacia)
@@ -246,13 +384,15 @@ void Logica_Main::Movil_Guardado()
 
 // ---------------------------------------------------------------- alerta real
 
-void Logica_Main::L_AlertaClick()
+tipo_resultado_alerta Logica_Main::L_AlertaClick()
 {
     if (!registros.enviar_alertas.permitir_nueva_alerta_real)
-        return;
+        return tipo_resultado_alerta::Bloqueada;
     const bool datos_completos = Datos_Cliente_Completos();
+    // Lo de la alerta anterior se toma antes de que esta ocupe su lugar.
+    Recoger(alerta_real);
     if (datos_completos && !alerta_real.Libre())
-        return;
+        return tipo_resultado_alerta::Bloqueada;
 
     // La alerta, con la hora local tomada una vez.
     const QDateTime ahora = reloj();
@@ -275,9 +415,10 @@ void Logica_Main::L_AlertaClick()
             ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
         registros.enviar_alertas.permitir_nueva_alerta_real = false;
         Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
-        return;
+        return tipo_resultado_alerta::Anotada_sin_Enviar;
     }
     alerta_activa = alerta;
+    alerta_activa.id_alerta = Tomar_Id_Alerta();
     ldalerta_activa.clear();
 
     Preparar(alerta_real, _TIPO_DE_SOLICITUD__ALERTA_REAL);
@@ -313,16 +454,15 @@ void Logica_Main::L_AlertaClick()
         ldalerta_activa.push_back(ldalerta);
     }
 
-    // Una alerta que no se puede guardar sale igual, con una clave provisional, y se queda
-    // en memoria hasta que se pueda guardar.
+    // Una alerta que no se puede guardar sale igual, con su clave, y se queda en memoria hasta
+    // que se pueda guardar.
     alerta_activa_sin_guardar = !Guardar_Alerta(alerta_activa, ldalerta_activa);
     if (alerta_activa_sin_guardar) {
-        alerta_activa.id_alerta = ++ultimo_id_alerta;
         for (tipo_al_ldalertas &ldalerta : ldalerta_activa)
             ldalerta.id_alerta = alerta_activa.id_alerta;
         qCCritical(log_consola,
-                   "No se ha podido guardar la alerta; se envía con la clave provisional %d y se "
-                   "guardará en cuanto la base de datos responda",
+                   "No se ha podido guardar la alerta; se envía con la clave %d y se guardará en cuanto "
+                   "la base de datos responda",
                    alerta_activa.id_alerta);
     }
 
@@ -338,11 +478,19 @@ void Logica_Main::L_AlertaClick()
     const QString &impresora = registros.configuracion.nombre_impresora_POS;
     if (!impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS))
         efectos.Abrir_Cajon(impresora);
+    // Ya ha salido; que el usuario sepa que no llegará a nadie.
+    if (datos.numero_de_numeros == 0) {
+        qCCritical(log_consola, "La alerta %d ha salido sin ningún celular", alerta_activa.id_alerta);
+        efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_ALERTA_SIN_CELULARES));
+    }
+    // La clave de la siguiente, ya con la alerta en camino.
+    Reservar_Id_Alerta();
+    return tipo_resultado_alerta::Lanzada;
 }
 
 void Logica_Main::T_Fin_Hilo_AlertaTimer()
 {
-    if (!alerta_real.Libre())
+    if (!alerta_real.Acabado())
         return;
     const tipo_datos_conexion_alerta &datos = alerta_real.datos;
     if (alerta_activa_sin_guardar) {
@@ -351,7 +499,12 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
     }
     const bool sin_guardar = alertas_sin_guardar.contains(alerta_activa.id_alerta);
     const bool aceptada = datos.entregada_a_servidor && datos.fecha_hora_servidor_UTC_recepcion_alerta != 0;
-    if (aceptada) {
+    if (De_Otra_Numeracion(alerta_real) && !sin_guardar) {
+        // Guardada antes del re-registro: la base ya la tiene en la numeración nueva, y de ahí la
+        // toman las colas.
+        qCInfo(log_consola, "Respuesta a la alerta %d de antes del re-registro: no se toma",
+               alerta_activa.id_alerta);
+    } else if (aceptada) {
         alerta_activa.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
         alerta_activa.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
             datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
@@ -377,6 +530,8 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
             std::clamp<std::int16_t>(datos.numero_de_numeros, 0, _NUMERO_MAXIMO_DE_NUMEROS);
         for (int i = 0; i < entrada.numero_de_numeros; ++i)
             entrada.numeros[i] = datos.numeros[i].numero;
+        if (De_Otra_Numeracion(alerta_real))
+            Renumerar_Sin_Guardar(entrada);
         alertas_antiguas_pendientes_de_enviar.append(entrada);
         Encender(T_Envio_Alertas_Antiguas, _INTERVALO_REENVIO_TRAS_FALLO);
         Log_Reenvio();
@@ -385,6 +540,7 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
     // en el próximo arranque.
     Apagar(T_Fin_Hilo_Alerta);
     Liberar(alerta_real);
+    efectos.Conversacion_Terminada(datos.entregada_a_servidor);
 }
 
 void Logica_Main::T_Permitir_Nueva_AlertaTimer()
@@ -397,8 +553,9 @@ void Logica_Main::T_Permitir_Nueva_AlertaTimer()
 
 void Logica_Main::T_Envio_Alertas_AntiguasTimer()
 {
+    Recoger(alertas_antiguas);
     Guardar_Alertas_Sin_Guardar();
-    if (alertas_antiguas.Libre() && Datos_Cliente_Completos() &&
+    if (alertas_antiguas.Libre() && respuestas_lote_guardadas == 0 && Datos_Cliente_Completos() &&
         !alertas_antiguas_pendientes_de_enviar.isEmpty()) {
         Preparar(alertas_antiguas, _TIPO_DE_SOLICITUD__ALERTAS_ANTIGUAS_NO_ENTREGADAS);
         alertas_antiguas.datos.alertas_pendientes = alertas_antiguas_pendientes_de_enviar;
@@ -410,47 +567,68 @@ void Logica_Main::T_Envio_Alertas_AntiguasTimer()
     Log_Reenvio();
 }
 
+// Las respuestas de un lote se guardan por tandas: entre una y otra el bucle de mensajes atiende
+// lo que llegue, también el cierre. Lo que el cierre deja sin guardar sigue con estado -1 en la
+// base y sale en el lote del próximo arranque.
 void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
 {
-    if (!alertas_antiguas.Libre())
+    if (!alertas_antiguas.Acabado())
         return;
-    Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
     const tipo_datos_conexion_alerta &datos = alertas_antiguas.datos;
-    if (datos.entregada_a_servidor) {
-        qsizetype ultima = -1;
-        for (const tipo_alertas_pendientes &enviada : datos.alertas_pendientes) {
-            tipo_alertas_pendientes entrada = enviada;
-            entrada.alerta.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
-            entrada.alerta.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
-                datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
-            entrada.alerta.estado_alerta = _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
-            Guardar_Estado_Alerta(entrada.alerta);
-            entrada.veces_pedida_confirmacion = 0;
-            alertas_pendientes_de_confirmar_entregas.append(entrada);
-            ultima = alertas_pendientes_de_confirmar_entregas.size() - 1;
-            // Fuera de la cola de reenvío: la entrada de esta alerta (las que llegaron
-            // mientras el trabajador hablaba se quedan).
-            for (qsizetype i = 0; i < alertas_antiguas_pendientes_de_enviar.size(); ++i)
-                if (alertas_antiguas_pendientes_de_enviar[i].alerta.id_alerta == enviada.alerta.id_alerta) {
-                    alertas_antiguas_pendientes_de_enviar.removeAt(i);
-                    break;
-                }
-        }
-        if (ultima >= 0) {
-            Apagar(T_Solicitar_Estado_Alertas_Entregadas);
-            posicion_tratada = static_cast<std::int16_t>(ultima - 1);
-            Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
-        }
-    } else {
-        Encender(T_Envio_Alertas_Antiguas, T(T_Envio_Alertas_Antiguas).intervalo);
+    if (De_Otra_Numeracion(alertas_antiguas)) {
+        // Un lote de la numeración vieja: sus alertas ya no están en la base con esas claves.
+        qCInfo(log_consola, "Respuesta a un lote de alertas de antes del re-registro: no se toma");
+        Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+        respuestas_lote_guardadas = 0;
+        Liberar(alertas_antiguas);
+        return;
     }
+    if (!datos.entregada_a_servidor) {
+        Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+        Encender(T_Envio_Alertas_Antiguas, T(T_Envio_Alertas_Antiguas).intervalo);
+        Liberar(alertas_antiguas);
+        return;
+    }
+    QElapsedTimer tanda;
+    tanda.start();
+    while (respuestas_lote_guardadas < datos.alertas_pendientes.size()) {
+        if (respuestas_lote_guardadas > 0 && tanda.elapsed() >= _TANDA_RESPUESTAS_LOTE) {
+            Encender(T_Fin_Hilo_Envio_Alertas_Antiguas, 0);
+            return;
+        }
+        const tipo_alertas_pendientes &enviada = datos.alertas_pendientes[respuestas_lote_guardadas++];
+        tipo_alertas_pendientes entrada = enviada;
+        entrada.alerta.fecha_hora_servidor_UTC_alerta = datos.fecha_hora_servidor_UTC_recepcion_alerta;
+        entrada.alerta.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
+            datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC;
+        entrada.alerta.estado_alerta = _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA;
+        Guardar_Estado_Alerta(entrada.alerta);
+        entrada.veces_pedida_confirmacion = 0;
+        alertas_pendientes_de_confirmar_entregas.append(entrada);
+        // Fuera de la cola de reenvío: la entrada de esta alerta (las que llegaron mientras el
+        // trabajador hablaba se quedan).
+        for (qsizetype i = 0; i < alertas_antiguas_pendientes_de_enviar.size(); ++i)
+            if (alertas_antiguas_pendientes_de_enviar[i].alerta.id_alerta == enviada.alerta.id_alerta) {
+                alertas_antiguas_pendientes_de_enviar.removeAt(i);
+                break;
+            }
+    }
+    Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
+    if (respuestas_lote_guardadas > 0) {
+        Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+        posicion_tratada = static_cast<std::int16_t>(alertas_pendientes_de_confirmar_entregas.size() - 2);
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
+    }
+    respuestas_lote_guardadas = 0;
     Liberar(alertas_antiguas);
+    efectos.Conversacion_Terminada(datos.entregada_a_servidor);
 }
 
 // ---------------------------------------------------------------- estado de las entregas
 
 void Logica_Main::T_Solicitar_Estado_Alertas_EntregadasTimer()
 {
+    Recoger(estado_alertas);
     Guardar_Alertas_Sin_Guardar();
     if (!estado_alertas.Libre() || !Datos_Cliente_Completos() ||
         alertas_pendientes_de_confirmar_entregas.isEmpty())
@@ -469,12 +647,14 @@ void Logica_Main::T_Solicitar_Estado_Alertas_EntregadasTimer()
 
 void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
 {
-    if (!estado_alertas.Libre())
+    if (!estado_alertas.Acabado())
         return;
     Apagar(T_Fin_Hilo_Estado_de_Alertas_Entregadas);
     tipo_datos_conexion_alerta &datos = estado_alertas.datos;
     auto &cola = alertas_pendientes_de_confirmar_entregas;
-    if (datos.entregada_a_servidor && !datos.alertas_pendientes.isEmpty()) {
+    if (De_Otra_Numeracion(estado_alertas)) {
+        qCInfo(log_consola, "Respuesta de estado de entregas de antes del re-registro: no se toma");
+    } else if (datos.entregada_a_servidor && !datos.alertas_pendientes.isEmpty()) {
         // La entrada preguntada, por su alerta: mientras el trabajador hablaba otra alerta
         // pudo entrar en la cola y mover posicion_tratada.
         const std::int32_t id_alerta = datos.alertas_pendientes.first().alerta.id_alerta;
@@ -492,7 +672,9 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
                 const tipo_numeros &respuesta = datos.numeros[numero];
                 tipo_al_ldalertas fila =
                     bd.Consulta_T_AL_LDAlertas(entrada.alerta.id_alerta, entrada.numeros[numero]);
-                if (fila.id_ldalerta == -1 || respuesta.numero != entrada.numeros[numero]) {
+                // Una posición que la respuesta no cubre no es una respuesta: la fila se queda como está.
+                if (fila.id_ldalerta == -1 || !respuesta.contestado ||
+                    respuesta.numero != entrada.numeros[numero]) {
                     ++numero;
                     continue;
                 }
@@ -535,12 +717,14 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
     if (T(T_Solicitar_Estado_Alertas_Entregadas).activo)
         Log_Estado_Entregas(false);
     Liberar(estado_alertas);
+    efectos.Conversacion_Terminada(datos.ha_conectado);
 }
 
 // ---------------------------------------------------------------- aceptación de alertas
 
 void Logica_Main::T_Solicitar_ConfirmacionesTimer()
 {
+    Recoger(confirmaciones);
     const bool datos = !registros.movil.numero_de_movil.numero_completo.isEmpty() &&
                        !registros.cliente.nombre.isEmpty() && !registros.cliente.direccion.isEmpty();
     if (confirmaciones.Libre() && datos && !efectos.Editando_Moviles()) {
@@ -577,7 +761,7 @@ void Logica_Main::T_Solicitar_ConfirmacionesTimer()
 
 void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
 {
-    if (!confirmaciones.Libre())
+    if (!confirmaciones.Acabado())
         return;
     Apagar(T_Fin_Hilo_Confirmaciones);
     const tipo_datos_conexion_alerta &datos = confirmaciones.datos;
@@ -593,6 +777,7 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
         efectos.Refrescar_Moviles();
     const bool ha_conectado = datos.ha_conectado;
     Liberar(confirmaciones);
+    efectos.Conversacion_Terminada(ha_conectado);
     if (ha_conectado) {
         hay_permisos_que_solicitar = false;
         if (efectos.En_Bandeja()) {
@@ -604,6 +789,14 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
         Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_TRAS_FALLO);
     }
     Log_Confirmaciones();
+}
+
+// ---------------------------------------------------------------- estado de la alarma
+
+Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
+{
+    const tipo_recuento_moviles recuento = Contar_Moviles_a_Llamar(bd);
+    return {recuento.reciben, recuento.filas - recuento.verificadas};
 }
 
 // ---------------------------------------------------------------- reconstrucción al arrancar

@@ -8,9 +8,11 @@
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Hilo_Conexion_Alerta.h"
+#include "Resultado_Alerta.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -48,6 +50,8 @@ inline constexpr int _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR = 5000;
 inline constexpr int _INTERVALO_CONFIRMACIONES_AL_MOSTRAR = 100;
 inline constexpr int _INTERVALO_CONFIRMACIONES_TRAS_FALLO = 60000;
 inline constexpr int _INTERVALO_CONFIRMACIONES = 300000;
+// Lo que dura, como mucho, cada tanda de respuestas de un lote de reenvío que se guarda.
+inline constexpr qint64 _TANDA_RESPUESTAS_LOTE = 50; // ms
 
 // Veces que se ha preguntado por una alerta reconstruida al arrancar.
 inline constexpr std::int16_t _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR = 3;
@@ -73,7 +77,21 @@ public:
     virtual void Refrescar_Moviles() = 0;
     // La ventana está minimizada en la bandeja (o en la barra de tareas).
     virtual bool En_Bandeja() const = 0;
+    // Un trabajador ha acabado y su resultado ya se ha tomado fuera de los manejadores: la
+    // ventana vuelve a poner sus temporizadores.
+    virtual void Trabajador_Terminado() = 0;
+    // Un aviso para el usuario que no detiene nada (la alerta sigue su camino).
+    virtual void Avisar_Usuario(const QString &texto) = 0;
+    // Ha terminado una conversación con el servidor de alertas; `alcanzado` si llegó a él.
+    virtual void Conversacion_Terminada(bool alcanzado) { static_cast<void>(alcanzado); }
 };
+
+inline constexpr char _TEXTO_ALERTA_SIN_CELULARES[] =
+    "La alerta ha salido sin ningún celular al que avisar: la lista no tiene ninguno activo que se "
+    "pueda comprobar. Revise la lista de celulares.";
+inline constexpr char _TEXTO_CELULARES_SIN_VERIFICAR[] =
+    "No se ha podido comprobar ningún celular de la lista: las alertas no llegarán a nadie. "
+    "Vuelva a introducir los celulares en la lista.";
 
 // Registros del proceso que lee la consola.
 struct tipo_registros_main {
@@ -100,7 +118,8 @@ public:
     Logica_Main(const Logica_Main &) = delete;
     Logica_Main &operator=(const Logica_Main &) = delete;
 
-    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas.
+    // Creación de la ventana: se permite una alerta real y se reconstruyen las colas; si los
+    // celulares no se pueden comprobar, se avisa.
     void FormCreate();
     // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
     // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.
@@ -112,14 +131,20 @@ public:
     // Cierre: pide terminar a cada trabajador sin esperarlo, para que la ventana avise también a
     // los suyos antes de esperar a ninguno.
     void Pedir_Fin_Hilos();
-    // Cierre: pide terminar a cada trabajador, los espera y vacía las colas.
+    // Cierre: pide terminar a cada trabajador y los espera, intenta por última vez guardar las
+    // alertas enviadas sin guardar (las que siguen sin guardarse quedan en el registro como
+    // críticas) y vacía las colas.
     void Cerrar();
 
     // Se ha guardado un móvil: hay que preguntar por su aceptación enseguida.
     void Movil_Guardado();
+    // Un re-registro ha vaciado el histórico y ha pasado las alertas no entregadas a la
+    // numeración del servidor: las colas y las claves de alerta se rehacen desde la base. Lo
+    // que traigan los trabajadores que hablaban con la numeración vieja ya no se toma.
+    void Alertas_Renumeradas();
 
-    // Manejadores.
-    void L_AlertaClick();
+    // Manejadores. La alerta dice qué ha pasado con la pulsación.
+    tipo_resultado_alerta L_AlertaClick();
     void T_Fin_Hilo_AlertaTimer();
     void T_Permitir_Nueva_AlertaTimer();
     void T_Envio_Alertas_AntiguasTimer();
@@ -128,6 +153,14 @@ public:
     void T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer();
     void T_Solicitar_ConfirmacionesTimer();
     void T_Fin_Hilo_ConfirmacionesTimer();
+
+    // Los móviles de la lista para el estado de la alarma: los que superan su comprobación
+    // y reciben la alerta ("Enviamos alerta" en SÍ), y los que no la superan.
+    struct tipo_cuenta_moviles {
+        int reciben = 0;
+        int danados = 0;
+    };
+    tipo_cuenta_moviles Contar_Moviles();
 
     // Lo que la ventana y las pruebas leen.
     const tipo_estado_temporizador &Temporizador(tipo_temporizador_main t) const
@@ -152,11 +185,16 @@ public:
     bool Hay_Hilos() const;
 
 private:
-    // Una conversación con el servidor: su registro y su trabajador.
+    // Una conversación con el servidor: su registro, su trabajador, el manejador que toma su
+    // resultado y la numeración de alertas con que se arrancó.
     struct tipo_conversacion {
+        explicit tipo_conversacion(void (Logica_Main::*x_fin)()) : fin(x_fin) {}
         tipo_datos_conexion_alerta datos;
         std::unique_ptr<tipo_hilo_conexion_alerta> hilo;
-        bool Libre() const { return !hilo || hilo->isFinished(); }
+        void (Logica_Main::*const fin)();
+        std::uint32_t numeracion = 0;
+        bool Libre() const { return !hilo; }
+        bool Acabado() const { return hilo && hilo->isFinished(); }
     };
 
     tipo_estado_temporizador &T(tipo_temporizador_main t) { return temporizadores[static_cast<int>(t)]; }
@@ -172,12 +210,27 @@ private:
     void Preparar(tipo_conversacion &conversacion, std::int16_t tipo_de_solicitud);
     void Arrancar(tipo_conversacion &conversacion);
     void Liberar(tipo_conversacion &conversacion);
+    // Si el trabajador ya ha acabado, su manejador de fin toma el resultado ahora.
+    void Recoger(tipo_conversacion &conversacion);
+    // El trabajador se arrancó antes del último re-registro.
+    bool De_Otra_Numeracion(const tipo_conversacion &conversacion) const
+    {
+        return conversacion.numeracion != numeracion;
+    }
 
-    // Guarda la alerta con sus filas de entrega en una transacción. Una alerta que ya tiene
-    // clave (se envió sin poder guardarse) se guarda con esa clave.
+    // Claves de alerta: la mayor conocida sale de la base y el generador se pone por delante
+    // de ella; la clave de la próxima alerta se reserva del generador con tiempo.
+    void Numeracion_desde_Base();
+    void Reservar_Id_Alerta();
+    std::int32_t Tomar_Id_Alerta();
+
+    // Guarda la alerta nueva con sus filas de entrega, con su clave, en una transacción.
     bool Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas);
+    // Una alerta enviada sin guardar que aún no llegó al servidor pasa a una clave nueva.
+    void Renumerar_Sin_Guardar(tipo_alertas_pendientes &entrada);
     void Guardar_Estado_Alerta(tipo_al_alertas &alerta);
     void Guardar_Alertas_Sin_Guardar();
+    void Ultimo_Guardado();
     void Reconstruir_Colas();
     tipo_vector_alertas_pendientes Leer_Alertas(const QString &condicion);
 
@@ -190,21 +243,26 @@ private:
     tipo_fabrica_hilos fabrica;
 
     std::array<tipo_estado_temporizador, _NUMERO_TEMPORIZADORES_MAIN> temporizadores{};
+    // Recibe, en el hilo principal, el fin de cada trabajador.
+    QObject contexto;
 
     // Alerta real.
-    tipo_conversacion alerta_real;
+    tipo_conversacion alerta_real{&Logica_Main::T_Fin_Hilo_AlertaTimer};
     tipo_al_alertas alerta_activa;
     std::vector<tipo_al_ldalertas> ldalerta_activa;
     bool alerta_activa_sin_guardar = false;
-    std::int32_t ultimo_id_alerta = 0; // la mayor clave de alerta conocida
+    std::int32_t ultimo_id_alerta = 0;    // la mayor clave de alerta usada o reservada
+    std::int32_t id_alerta_reservado = 0; // 0: ninguna
+    std::uint32_t numeracion = 0;         // sube con cada re-registro
 
     // Seguimiento.
     tipo_vector_alertas_pendientes alertas_antiguas_pendientes_de_enviar;
     tipo_vector_alertas_pendientes alertas_pendientes_de_confirmar_entregas;
     std::int16_t posicion_tratada = -1;
-    tipo_conversacion alertas_antiguas;
-    tipo_conversacion estado_alertas;
-    tipo_conversacion confirmaciones;
+    tipo_conversacion alertas_antiguas{&Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer};
+    qsizetype respuestas_lote_guardadas = 0; // del lote que acaba de volver, las ya guardadas
+    tipo_conversacion estado_alertas{&Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer};
+    tipo_conversacion confirmaciones{&Logica_Main::T_Fin_Hilo_ConfirmacionesTimer};
     bool hay_permisos_que_solicitar = false;
     bool venimos_de_fuera = true;
     // Filas de entrega de las alertas enviadas sin poder guardarse, por clave de alerta.

@@ -281,8 +281,15 @@ void Logica_Moviles_a_Llamar::B_Insertar_MovilClick()
 
     const int seleccionada = Fila_Seleccionada();
     int fila_a_seleccionar = seleccionada;
-    tipo_al_moviles_a_llamar movil = bd.Consulta_T_AL_Moviles_a_Llamar(detalle.celular);
-    if (movil.id_movil_a_llamar == -1) {
+    tipo_al_moviles_a_llamar movil;
+    const tipo_lectura lectura = bd.Consulta_T_AL_Moviles_a_Llamar(detalle.celular, movil);
+    if (lectura == tipo_lectura::fallida) {
+        // Sin saber si el número ya está en la lista, guardarlo podría repetirlo.
+        if (Mostrar_Mensaje)
+            Mostrar_Mensaje(QStringLiteral("No se ha podido guardar el celular en la base de datos"));
+        return;
+    }
+    if (lectura == tipo_lectura::sin_fila) {
         // Número nuevo en la lista: el móvil cambiado conserva su clave, uno añadido es una fila
         // nueva; en los dos hay que volver a preguntar si acepta alertas.
         movil = {};

@@ -6,6 +6,14 @@ QString Patron_Programas_Apartados(const QString &nombre_programa)
     return nombre_programa + QStringLiteral("20") + QString(QStringLiteral("[0-9]")).repeated(12);
 }
 
+QString Texto_Otra_Sesion(const QString &usuario)
+{
+    const QString quien = usuario.isEmpty() ? QString() : QStringLiteral(" (usuario %1)").arg(usuario);
+    return QStringLiteral("Orvalis PC ya está en marcha en otra sesión de este ordenador%1. Solo puede "
+                          "funcionar una copia a la vez: para usarlo en esta sesión, ciérrelo en la otra.")
+        .arg(quien);
+}
+
 bool Pantalla_Suficiente(const QSize &pantalla)
 {
     return pantalla.width() >= _ANCHO_MINIMO_PANTALLA && pantalla.height() >= _ALTO_MINIMO_PANTALLA;
@@ -38,7 +46,20 @@ tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)
         return tipo_accion_mensaje::Alerta;
     case _CM_RESTAURAR_APLICACION:
         return tipo_accion_mensaje::Restaurar;
+    case _CM_CONSULTAR_ESTADO:
+        return tipo_accion_mensaje::Estado;
     default:
         return tipo_accion_mensaje::Ninguna;
     }
+}
+
+tipo_resultado_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion)
+{
+    if (situacion.prueba_de_tecla_en_marcha)
+        return tipo_resultado_alerta::Prueba_de_Tecla;
+    if (situacion.pantalla_de_datos_activa)
+        return tipo_resultado_alerta::Pantalla_de_Datos_Abierta;
+    if (!situacion.alerta_permitida)
+        return tipo_resultado_alerta::Bloqueada;
+    return tipo_resultado_alerta::Lanzada;
 }

@@ -3,6 +3,7 @@
 // pantalla se muestra primero, si la pantalla es suficiente y qué hace cada mensaje.
 
 #include "Formulario_Configuracion.h"
+#include "Resultado_Alerta.h"
 
 #include <QSize>
 #include <QString>
@@ -15,6 +16,10 @@ inline constexpr int _ALTO_MINIMO_PANTALLA = 720;
 inline constexpr int _TIEMPO_ESPERA_SERVICIO_BASE_DATOS = 30000; // ms
 inline constexpr char _TEXTO_PANTALLA_PEQUENA[] = "resolución de pantalla demasiado baja: al menos 1024x720";
 inline constexpr char _TEXTO_SIN_SERVICIO_BASE_DATOS[] = "no se encuentra S.B.D.";
+
+// Otra sesión del ordenador tiene el programa en marcha (el cerrojo de una sola copia) y
+// ninguna ventana de este usuario responde; `usuario` es el de esa sesión, si se sabe.
+QString Texto_Otra_Sesion(const QString &usuario);
 
 // Programas apartados por una actualización: el nombre del programa seguido de la fecha y
 // hora local en catorce cifras ("orvalis20240331153000").
@@ -29,8 +34,19 @@ tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const
                                      const tipo_vg_datos_enviar_alertas &enviar_alertas,
                                      bool tenemos_todos_los_datos);
 
-enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar };
+enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado };
 
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
 // otra copia del programa).
 tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam);
+
+// Dónde está el programa cuando llega la petición.
+struct tipo_situacion_alerta {
+    bool pantalla_de_datos_activa = false; // a la vista, o fuera solo por la prueba de la tecla
+    bool prueba_de_tecla_en_marcha = false;
+    bool alerta_permitida = true; // vg_datos_enviar_alertas.permitir_nueva_alerta_real
+};
+
+// Lo que pasa con una petición de alerta (la tecla global 77 o `orvalis --alerta`): Lanzada
+// cuando va a la consola, que la lanza (L_AlertaClick) y dice lo que ha hecho con ella.
+tipo_resultado_alerta Resultado_Peticion_Alerta(const tipo_situacion_alerta &situacion);

@@ -7,6 +7,8 @@
 inline constexpr unsigned _CM_RESTAURAR_APLICACION = _WM_APP + 101;
 // Petición de `orvalis --alerta`: lanzar la alerta como la tecla de alerta.
 inline constexpr unsigned _CM_LANZAR_ALERTA = _WM_APP + 102;
+// Petición de `orvalis --estado`: el estado de la alarma y sus motivos.
+inline constexpr unsigned _CM_CONSULTAR_ESTADO = _WM_APP + 103;
 
 // Números de las teclas globales.
 inline constexpr int _CODIGO_TECLA_ALERTA = 77;

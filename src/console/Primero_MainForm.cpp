@@ -53,20 +53,62 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
         return false;
     const auto *mensaje = static_cast<tipo_mensaje_aplicacion *>(evento);
     switch (Accion_de_Mensaje(mensaje->id_mensaje, mensaje->wParam)) {
-    case tipo_accion_mensaje::Alerta:
-        if (Tecla_Alerta)
-            Tecla_Alerta(this);
-        break;
+    case tipo_accion_mensaje::Alerta: {
+        const tipo_resultado_alerta resultado = Atender_Peticion_Alerta();
+        mensaje->Responder(Codigo_Resultado_Alerta(resultado),
+                           QString::fromUtf8(Texto_Resultado_Alerta(resultado)));
+    } break;
     case tipo_accion_mensaje::Prueba_Teclado:
         if (Tecla_Prueba)
             Tecla_Prueba(this);
         break;
     case tipo_accion_mensaje::Restaurar:
-        if (Restaurar)
-            Restaurar();
+        if (!Restaurar || !Restaurar())
+            Traer_Ventana_Actual();
+        break;
+    case tipo_accion_mensaje::Estado:
+        if (Consultar_Estado) {
+            const tipo_estado_alarma estado = Consultar_Estado();
+            mensaje->Responder(estado.armada ? 0 : 1, Texto_Estado_Alarma(estado));
+        }
         break;
     case tipo_accion_mensaje::Ninguna:
         break;
     }
     return false;
+}
+
+tipo_resultado_alerta TF_Primero_MainForm::Atender_Peticion_Alerta()
+{
+    tipo_resultado_alerta resultado =
+        Resultado_Peticion_Alerta(Situacion_Alerta ? Situacion_Alerta() : tipo_situacion_alerta{});
+    switch (resultado) {
+    case tipo_resultado_alerta::Lanzada:
+        if (Tecla_Alerta)
+            resultado = Tecla_Alerta(this);
+        break;
+    case tipo_resultado_alerta::Prueba_de_Tecla:
+        if (Tecla_Prueba)
+            Tecla_Prueba(this);
+        break;
+    case tipo_resultado_alerta::Anotada_sin_Enviar:
+    case tipo_resultado_alerta::Bloqueada:
+    case tipo_resultado_alerta::Pantalla_de_Datos_Abierta:
+        break;
+    }
+    return resultado;
+}
+
+// Las ventanas del programa a la vista (también minimizadas) vuelven a su tamaño y delante.
+void TF_Primero_MainForm::Traer_Ventana_Actual()
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets()) {
+        if (ventana == this || !ventana->isVisible() || ventana->windowType() == Qt::Popup ||
+            ventana->windowType() == Qt::ToolTip)
+            continue;
+        ventana->setWindowState((ventana->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        ventana->show();
+        ventana->raise();
+        ventana->activateWindow();
+    }
 }

@@ -12,20 +12,22 @@
 #include "Logica_Historico_de_Alertas.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
+#include "Notificacion_Escritorio.h"
 #include "Registro_Diagnostico.h"
 #include "Version_Programa.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QNetworkInformation>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <thread>
 
@@ -33,8 +35,12 @@ namespace {
 
 constexpr char _TEXTO_BANDEJA[] = "Tarvesa Alertas";
 
-// El icono del programa: el círculo rojo de la alerta con una campana blanca.
-QIcon Icono_Programa()
+// Cada cuánto se evalúa el estado de la alarma si nada cambia (ms).
+constexpr int _INTERVALO_ESTADO_ALARMA = 60000;
+
+// El icono del programa: el círculo rojo de la alerta con una campana blanca. Sin armar, el
+// círculo es gris y lleva una señal amarilla de aviso.
+QIcon Icono_Programa(bool armada = true)
 {
     QIcon icono;
     for (const int lado : {16, 32, 64}) {
@@ -43,7 +49,7 @@ QIcon Icono_Programa()
         QPainter pintor(&dibujo);
         pintor.setRenderHint(QPainter::Antialiasing);
         pintor.setPen(Qt::NoPen);
-        pintor.setBrush(QColor(205, 20, 30));
+        pintor.setBrush(armada ? QColor(205, 20, 30) : QColor(110, 110, 110));
         pintor.drawEllipse(QRectF(0.5, 0.5, lado - 1.0, lado - 1.0));
         pintor.setBrush(Qt::white);
         const double u = lado / 16.0;
@@ -56,6 +62,19 @@ QIcon Icono_Programa()
         campana.closeSubpath();
         pintor.drawPath(campana);
         pintor.drawEllipse(QPointF(8 * u, 12.3 * u), 1.3 * u, 1.3 * u);
+        if (!armada) {
+            QPainterPath aviso;
+            aviso.moveTo(11.5 * u, 7.5 * u);
+            aviso.lineTo(16 * u, 16 * u);
+            aviso.lineTo(7 * u, 16 * u);
+            aviso.closeSubpath();
+            pintor.setBrush(QColor(255, 200, 0));
+            pintor.setPen(QPen(QColor(60, 60, 60), qMax(1.0, 0.6 * u)));
+            pintor.drawPath(aviso);
+            pintor.setPen(QPen(Qt::black, qMax(1.0, 1.2 * u)));
+            pintor.drawLine(QPointF(11.5 * u, 10.5 * u), QPointF(11.5 * u, 13.3 * u));
+            pintor.drawPoint(QPointF(11.5 * u, 14.8 * u));
+        }
         pintor.end();
         icono.addPixmap(dibujo);
     }
@@ -105,10 +124,6 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
         dependencias.hay_bandeja = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     if (!dependencias.abrir_cajon)
         dependencias.abrir_cajon = [](const QString &impresora) { ::Abrir_Cajon(impresora); };
-    if (!dependencias.ejecutar)
-        dependencias.ejecutar = [](const QString &carpeta, const QString &programa) {
-            return Ejecutar_Aplicacion(carpeta, programa, QString(), true);
-        };
 
     ui->setupUi(this);
     // 1. El tamaño del panel principal, centrada en la pantalla.
@@ -172,10 +187,13 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
     ui->L_Version->setText(QStringLiteral("versión ") +
                            Version_Programa(QCoreApplication::applicationFilePath(), false, false, true));
     Actualizar_Botones_de_Ventanas();
+    Preparar_Estado_Alarma(bd);
 }
 
 TF_Main::~TF_Main()
 {
+    if (bd_vigilada)
+        bd_vigilada->Escritura_Terminada = nullptr;
     // Los trabajadores terminan antes que el registro y la lámpara que usan.
     logica.reset();
 }
@@ -231,9 +249,16 @@ void TF_Main::T_Fin_Hilo_ConfirmacionesTimer()
     Ejecutar<&Logica_Main::T_Fin_Hilo_ConfirmacionesTimer>();
 }
 
-void TF_Main::L_AlertaClick(QObject *)
+tipo_resultado_alerta TF_Main::L_AlertaClick(QObject *)
 {
-    Ejecutar<&Logica_Main::L_AlertaClick>();
+    const tipo_resultado_alerta resultado = logica->L_AlertaClick();
+    Aplicar_Temporizadores();
+    return resultado;
+}
+
+void TF_Main::Alertas_Renumeradas()
+{
+    Ejecutar<&Logica_Main::Alertas_Renumeradas>();
 }
 
 // ---------------------------------------------------------------- efectos
@@ -269,9 +294,190 @@ void TF_Main::Refrescar_Moviles()
         Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->Row());
 }
 
+// Después de lo que la lógica esté haciendo (una alerta sale antes de que se vea el aviso).
+void TF_Main::Avisar_Usuario(const QString &texto)
+{
+    QTimer::singleShot(0, this, [this, texto] { Mostrar_Aviso(texto, this); });
+}
+
 bool TF_Main::En_Bandeja() const
 {
     return tray_icon->isVisible() || minimizada_en_barra;
+}
+
+// ---------------------------------------------------------------- estado de la alarma
+
+void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
+{
+    if (!dependencias.impresora_lista)
+        dependencias.impresora_lista = [](const QString &impresora) {
+            return Impresora_Acepta_Trabajos(impresora);
+        };
+    if (!dependencias.notificar)
+        dependencias.notificar = [](const QString &titulo, const QString &texto) {
+            Notificar_Escritorio(titulo, texto);
+        };
+    bd_vigilada = &bd;
+    bd.Escritura_Terminada = [this](bool correcta) {
+        base_datos_escribe = correcta;
+        Pedir_Evaluacion_Estado();
+    };
+    alerta_prueba->Conversacion_Terminada = [this](bool alcanzado) { Conversacion_Terminada(alcanzado); };
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                &TF_Main::Pedir_Evaluacion_Estado);
+    connect(&comprobacion_impresora, &QFutureWatcher<bool>::finished, this, [this] {
+        const bool lista = comprobacion_impresora.result();
+        const QString impresora = comprobacion_impresora.property("impresora").toString();
+        if (impresora == impresora_comprobada && lista == impresora_lista)
+            return;
+        impresora_comprobada = impresora;
+        impresora_lista = lista;
+        Pedir_Evaluacion_Estado();
+    });
+    T_Estado_Alarma = new QTimer(this);
+    T_Estado_Alarma->setObjectName(QStringLiteral("T_Estado_Alarma"));
+    connect(T_Estado_Alarma, &QTimer::timeout, this, &TF_Main::Estado_Alarma);
+    T_Estado_Alarma->start(_INTERVALO_ESTADO_ALARMA);
+    Pedir_Evaluacion_Estado();
+}
+
+void TF_Main::Pedir_Evaluacion_Estado()
+{
+    if (evaluacion_pendiente || cerrada)
+        return;
+    evaluacion_pendiente = true;
+    QTimer::singleShot(0, this, [this] {
+        if (evaluacion_pendiente)
+            Estado_Alarma();
+    });
+}
+
+tipo_estado_alarma TF_Main::Estado_Alarma()
+{
+    evaluacion_pendiente = false;
+    tipo_estado_alarma estado = Evaluar_Estado_Alarma(Entradas_Estado_Alarma());
+    Mostrar_Estado_Alarma(estado);
+    // Una evaluación cuenta como la del minuto.
+    T_Estado_Alarma->start(_INTERVALO_ESTADO_ALARMA);
+    return estado;
+}
+
+tipo_entradas_estado_alarma TF_Main::Entradas_Estado_Alarma()
+{
+    tipo_entradas_estado_alarma entradas;
+    entradas.datos_completos = !Datos_Completos || Datos_Completos();
+    entradas.pantalla_de_datos_visible = Pantalla_de_Datos_Visible && Pantalla_de_Datos_Visible();
+    entradas.tecla = Estado_Tecla(entradas.pantalla_de_datos_visible);
+    const Logica_Main::tipo_cuenta_moviles moviles_lista = logica->Contar_Moviles();
+    entradas.moviles_que_reciben = moviles_lista.reciben;
+    entradas.moviles_danados = moviles_lista.danados;
+    entradas.base_datos_escribe = base_datos_escribe;
+    entradas.servidor_alcanzado = servidor_alcanzado;
+    entradas.red = tipo_red_estado::Desconocida;
+    if (const QNetworkInformation *red = QNetworkInformation::instance()) {
+        switch (red->reachability()) {
+        case QNetworkInformation::Reachability::Online:
+            entradas.red = tipo_red_estado::Conectada;
+            break;
+        case QNetworkInformation::Reachability::Disconnected:
+        case QNetworkInformation::Reachability::Local:
+        case QNetworkInformation::Reachability::Site:
+            entradas.red = tipo_red_estado::Desconectada;
+            break;
+        case QNetworkInformation::Reachability::Unknown:
+            break;
+        }
+    }
+    const QString &impresora = vg_configuracion_alerta_pc.nombre_impresora_POS;
+    entradas.hay_impresora = !impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS);
+    if (entradas.hay_impresora) {
+        Comprobar_Impresora(impresora);
+        // Hasta la primera respuesta de CUPS sobre esta impresora, se da por lista.
+        entradas.impresora_lista = impresora != impresora_comprobada || impresora_lista;
+    }
+    return entradas;
+}
+
+tipo_tecla_estado TF_Main::Estado_Tecla(bool pantalla_de_datos_visible)
+{
+    if (Sesion_Wayland())
+        return tipo_tecla_estado::Wayland;
+    if (Tecla_Interceptada(_CODIGO_TECLA_ALERTA))
+        return tipo_tecla_estado::Capturada;
+    // Con la pantalla de datos a la vista la tecla está suelta a propósito; si no, se intenta
+    // otra vez: el programa que la tenía ha podido soltarla.
+    if (!pantalla_de_datos_visible && !cerrada &&
+        Interceptar_Tecla(vg_configuracion_alerta_pc.tecla_alerta, _CODIGO_TECLA_ALERTA))
+        return tipo_tecla_estado::Capturada;
+    return tipo_tecla_estado::No_Capturada;
+}
+
+void TF_Main::Comprobar_Impresora(const QString &impresora)
+{
+    if (comprobacion_impresora.isRunning())
+        return;
+    comprobacion_impresora.setProperty("impresora", impresora);
+    comprobacion_impresora.setFuture(
+        QtConcurrent::run([lista = dependencias.impresora_lista, impresora] { return lista(impresora); }));
+}
+
+void TF_Main::Conversacion_Terminada(bool alcanzado)
+{
+    servidor_alcanzado = alcanzado;
+    Pedir_Evaluacion_Estado();
+}
+
+void TF_Main::Mostrar_Estado_Alarma(const tipo_estado_alarma &estado)
+{
+    const bool primera = !estado_alarma.has_value();
+    if (!primera && *estado_alarma == estado)
+        return;
+    const QList<tipo_motivo_estado> nuevos = Motivos_Nuevos(primera ? nullptr : &*estado_alarma, estado);
+    estado_alarma = estado;
+
+    const QString texto = Texto_Estado_Alarma(estado);
+    qCCritical(log_consola, "Estado de la alarma: %s", qUtf8Printable(QString(texto).replace(u'\n', u' ')));
+    const QIcon icono = Icono_Programa(estado.armada);
+    tray_icon->setIcon(icono);
+    tray_icon->setToolTip(QString::fromUtf8(_TEXTO_BANDEJA) + u'\n' + texto);
+    setWindowIcon(icono);
+
+    // El logotipo: en color armada; en gris y con borde rojo sin armar.
+    const QImage &logo = vg_configuracion_alertas.logo[1];
+    Asignar_Imagen_a_TImages(ui->P_Inferior, QStringLiteral("I_Logo01_01"),
+                             estado.armada ? logo : logo.convertToFormat(QImage::Format_Grayscale8));
+    ui->I_Logo01_01->setStyleSheet(estado.armada ? QString()
+                                                 : QStringLiteral("border: 3px solid rgb(200, 0, 0);"));
+
+    // El aviso de la consola: cada motivo con lo que hay que hacer.
+    QString aviso = QStringLiteral("<b>ALARMA NO ARMADA</b>");
+    for (const tipo_motivo_estado &motivo : estado.motivos)
+        aviso += QStringLiteral("<br>&bull; <b>%1</b>: %2")
+                     .arg(motivo.texto.toHtmlEscaped(), motivo.remedio.toHtmlEscaped());
+    ui->L_Estado_Alarma->setText(aviso);
+    ui->L_Estado_Alarma->setToolTip(texto);
+    ui->L_Estado_Alarma->setVisible(!estado.armada);
+    ui->L_Estado_Alarma->raise();
+
+    if (!nuevos.isEmpty()) {
+        QStringList motivos;
+        for (const tipo_motivo_estado &motivo : nuevos)
+            motivos << motivo.texto + QStringLiteral(". ") + motivo.remedio;
+        Notificar(QStringLiteral("Orvalis: alarma no armada"), motivos.join(u'\n'));
+    }
+    // En Wayland el programa no ve la tecla: se recuerda una vez cómo se asigna.
+    if (primera && Sesion_Wayland())
+        Notificar(QStringLiteral("Orvalis: la tecla de alerta"), QString::fromUtf8(_TEXTO_TECLA_EN_WAYLAND));
+}
+
+// En la bandeja, su globo; sin icono en la bandeja, una notificación del escritorio.
+void TF_Main::Notificar(const QString &titulo, const QString &texto)
+{
+    if (tray_icon->isVisible() && QSystemTrayIcon::supportsMessages())
+        tray_icon->showMessage(titulo, texto, QSystemTrayIcon::Warning);
+    else
+        dependencias.notificar(titulo, texto);
 }
 
 void TF_Main::Alternar_Log()
@@ -498,6 +704,7 @@ void TF_Main::Actualizar_Botones_de_Ventanas()
 void TF_Main::showEvent(QShowEvent *evento)
 {
     QWidget::showEvent(evento);
+    Pedir_Evaluacion_Estado();
     if (!evento->spontaneous())
         FormShow();
 }
@@ -527,6 +734,7 @@ void TF_Main::FormShow()
 void TF_Main::hideEvent(QHideEvent *evento)
 {
     QWidget::hideEvent(evento);
+    Pedir_Evaluacion_Estado();
     if (!evento->spontaneous() && !cerrada) {
         logica->FormHide(En_Bandeja());
         Aplicar_Temporizadores();
@@ -552,10 +760,12 @@ void TF_Main::TrayIconClick()
     Volver_de_Fuera();
 }
 
-void TF_Main::Restaurar_Aplicacion()
+bool TF_Main::Restaurar_Aplicacion()
 {
-    if (En_Bandeja())
-        Volver_de_Fuera();
+    if (!En_Bandeja())
+        return false;
+    Volver_de_Fuera();
+    return true;
 }
 
 // Vuelta de la bandeja o de la barra de tareas: por la entrada con contraseña si la hay.
@@ -636,12 +846,17 @@ void TF_Main::FormClose()
     if (cerrada)
         return;
     cerrada = true;
+    // Lo primero, el canal: una copia que arranque ahora espera a que esta termine en vez de
+    // pedirle que vuelva.
+    if (Quitar_Canal)
+        Quitar_Canal();
     // 1-3. Fuera de la vista; sin filtro de mensajes ni tecla de alerta.
     hide();
     tray_icon->hide();
     if (Quitar_Filtro_Mensajes)
         Quitar_Filtro_Mensajes();
     Desinterceptar_Tecla(_CODIGO_TECLA_ALERTA);
+    T_Estado_Alarma->stop();
     // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base). Todos
     // reciben el aviso, la prueba la última, antes de esperar a ninguno: acaban a la vez.
     logica->Pedir_Fin_Hilos();
@@ -650,14 +865,8 @@ void TF_Main::FormClose()
     alerta_prueba->Cerrar();
     Aplicar_Temporizadores();
     Aplicar_Alerta_Prueba();
-    // 7. Tras una actualización, el programa nuevo arranca en lugar de este.
-    if (vg_configuracion_alerta_pc.reiniciar_alerta) {
-        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
-        const QFileInfo programa(QCoreApplication::applicationFilePath());
-        if (!dependencias.ejecutar(programa.absolutePath() + QLatin1Char('/'), programa.fileName()))
-            qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
-    }
-    // 8.
+    // 7-8. El bucle de mensajes termina; tras una actualización, el programa arranca la versión
+    // nueva cuando ya ha soltado la base de datos y el cerrojo.
     if (Terminar_Aplicacion)
         Terminar_Aplicacion();
     else

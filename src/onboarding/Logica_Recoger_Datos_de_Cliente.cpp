@@ -19,26 +19,34 @@ Logica_Recoger_Datos_de_Cliente::Logica_Recoger_Datos_de_Cliente(TF_Consultas_BD
         };
     if (!teclas.desinterceptar)
         teclas.desinterceptar = Desinterceptar_Tecla;
+    if (!teclas.sesion_wayland)
+        teclas.sesion_wayland = Sesion_Wayland;
     if (!impresoras)
         impresoras = Impresoras_Instaladas;
 }
 
-QStringList Logica_Recoger_Datos_de_Cliente::Impresoras() const
+tipo_lista_impresoras Logica_Recoger_Datos_de_Cliente::Impresoras() const
 {
-    return QStringList{QString::fromLatin1(_SIN_IMPRESORA_POS)} + impresoras();
+    tipo_lista_impresoras lista;
+    lista.nombres = QStringList{QString::fromLatin1(_SIN_IMPRESORA_POS)} + impresoras();
+    const QString &guardada = vg_configuracion_alerta_pc.nombre_impresora_POS;
+    lista.elegida = static_cast<int>(lista.nombres.indexOf(guardada));
+    if (lista.elegida < 0 && !guardada.isEmpty()) {
+        lista.elegida = lista.no_disponible = static_cast<int>(lista.nombres.size());
+        lista.nombres << guardada;
+    }
+    lista.elegida = std::max(0, lista.elegida);
+    return lista;
 }
 
-int Logica_Recoger_Datos_de_Cliente::Indice_Impresora(const QStringList &lista)
-{
-    return std::max<int>(0, static_cast<int>(lista.indexOf(vg_configuracion_alerta_pc.nombre_impresora_POS)));
-}
-
-QStringList Logica_Recoger_Datos_de_Cliente::Sectores()
+QStringList Logica_Recoger_Datos_de_Cliente::Sectores(const QString &guardado)
 {
     QStringList nombres;
     const auto &sectores = vg_configuracion_alerta_pc.vector_sectores_recibidos;
     for (qsizetype i = 1; i < sectores.size(); ++i)
         nombres << sectores[i].nombre;
+    if (!guardado.isEmpty() && !nombres.contains(guardado))
+        nombres << guardado;
     return nombres;
 }
 
@@ -68,7 +76,7 @@ void Logica_Recoger_Datos_de_Cliente::Liberar_Tecla_Alerta()
 
 bool Logica_Recoger_Datos_de_Cliente::Iniciar_Prueba(const QString &tecla)
 {
-    return teclas.interceptar(tecla, _CODIGO_TECLA_ALERTA_PRUEBA_TECLADO);
+    return teclas.interceptar(tecla, _CODIGO_TECLA_ALERTA_PRUEBA_TECLADO) || teclas.sesion_wayland();
 }
 
 void Logica_Recoger_Datos_de_Cliente::Terminar_Prueba()
@@ -135,10 +143,11 @@ tipo_resultado_salir Logica_Recoger_Datos_de_Cliente::Salir(const tipo_datos_pan
                   configuracion.nombre_impresora_POS);
     }
 
-    // 7. Tecla de alerta.
+    // 7. Tecla de alerta: vuelve solo si la pantalla se va.
     escribir(_CONCEPTO_CONFIGURACION__TECLA_ALERTA, d.tecla, configuracion.tecla_alerta);
-    teclas.interceptar(configuracion.tecla_alerta, _CODIGO_TECLA_ALERTA);
 
     resultado.todos_los_datos = Tenemos_Todos_los_Datos(cliente);
+    if (resultado.todos_los_datos)
+        teclas.interceptar(configuracion.tecla_alerta, _CODIGO_TECLA_ALERTA);
     return resultado;
 }

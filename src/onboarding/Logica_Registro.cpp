@@ -124,7 +124,7 @@ tipo_resultado_registro Logica_Registro::Terminar_Registro()
         resultado.texto_info = Texto_Resultado(datos_hilo_registro.registrado);
         return resultado;
     }
-    resultado.exito = Guardar_Registro();
+    resultado.exito = Guardar_Registro(resultado.alertas_renumeradas);
     if (!resultado.exito)
         resultado.texto_info =
             QStringLiteral("No se han podido guardar los datos del registro. Pulse \"registrar\" para volver "
@@ -132,8 +132,9 @@ tipo_resultado_registro Logica_Registro::Terminar_Registro()
     return resultado;
 }
 
-bool Logica_Registro::Guardar_Registro()
+bool Logica_Registro::Guardar_Registro(bool &alertas_renumeradas)
 {
+    alertas_renumeradas = false;
     const tipo_datos_hilo_registro &r = datos_hilo_registro;
     const auto &paises = vg_configuracion_alerta_pc.vector_paises_con_servicio;
     const tipo_paises_con_servicio pais = pais_elegido >= 0 && pais_elegido + 1 < paises.size()
@@ -155,8 +156,13 @@ bool Logica_Registro::Guardar_Registro()
     for (qsizetype i = 1; i < ciudades.size() && correcto; ++i) {
         if (ciudades[i].pais != r.pais || ciudades[i].nombre != r.ciudad)
             continue;
-        tipo_al_moviles_a_llamar movil = bd.Consulta_T_AL_Moviles_a_Llamar(ciudades[i].numero);
-        if (movil.id_movil_a_llamar == -1)
+        tipo_al_moviles_a_llamar movil;
+        const tipo_lectura lectura = bd.Consulta_T_AL_Moviles_a_Llamar(ciudades[i].numero, movil);
+        if (lectura == tipo_lectura::fallida) {
+            correcto = false;
+            break;
+        }
+        if (lectura == tipo_lectura::sin_fila)
             movil.id_movil_a_llamar = 0;
         movil.propietario = ciudades[i].texto;
         movil.movil = ciudades[i].numero;
@@ -179,16 +185,23 @@ bool Logica_Registro::Guardar_Registro()
     escribir(_CONCEPTO_CONFIGURACION__PAIS, pais_cliente);
     escribir(_CONCEPTO_CONFIGURACION__EMAIL, r.datos_cliente.email);
     escribir(_CONCEPTO_CONFIGURACION__SECTOR, r.datos_cliente.sector);
-    // Re-registro: el histórico se vacía y la numeración de alertas sigue la del servidor.
+    // Re-registro: el histórico se vacía y la numeración de alertas sigue la del servidor; las
+    // alertas que nunca le llegaron pasan a esa numeración.
     const bool reregistro = r.id_alerta_maximo_enviado > 0;
+    QList<QPair<std::int32_t, std::int32_t>> movidas;
     if (reregistro)
-        correcto = correcto && bd.Eliminar_T_AL_Alertas(false) && bd.Eliminar_T_AL_LDAlertas(false) &&
-                   bd.Actualizar_Generador(_TABLA_AL_ALERTAS, r.id_alerta_maximo_enviado, false);
+        correcto = correcto && bd.Vaciar_Alertas_para_Nueva_Numeracion(r.id_alerta_maximo_enviado, movidas);
     if (!correcto || !conexion.Commit()) {
         conexion.Rollback();
         qCWarning(log_base_datos, "No se pudo guardar el registro del PC; no queda nada de él");
         return false;
     }
+    for (const auto &[vieja, nueva] : movidas)
+        qCWarning(log_base_datos,
+                  "Re-registro: la alerta %d, que no llegó al servidor, pasa a ser la %d y se le volverá a "
+                  "enviar",
+                  vieja, nueva);
+    alertas_renumeradas = reregistro;
 
     // Confirmado: la memoria del proceso toma lo guardado.
     vg_datos_cliente.ciudad_con_servicio_profesional = r.ciudad;

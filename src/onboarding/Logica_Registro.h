@@ -21,7 +21,8 @@ inline constexpr char _TEXTO_CLIENTE_NUMERO[] = "Cliente Número:  ";
 // Lo que la pantalla muestra al acabar un intento de registro.
 struct tipo_resultado_registro {
     bool exito = false;
-    QString texto_info; // para L_Info cuando no hay éxito
+    QString texto_info;               // para L_Info cuando no hay éxito
+    bool alertas_renumeradas = false; // re-registro: el histórico de alertas se ha rehecho
 };
 
 class Logica_Registro {
@@ -60,8 +61,8 @@ public:
 
 private:
     // Todas las escrituras del registro en una sola transacción; la memoria del proceso solo
-    // cambia si se confirma.
-    bool Guardar_Registro();
+    // cambia si se confirma. `alertas_renumeradas` dice si era un re-registro.
+    bool Guardar_Registro(bool &alertas_renumeradas);
 
     TF_Consultas_BD &bd;
     tipo_fabrica_hilo fabrica;

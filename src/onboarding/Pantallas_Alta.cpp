@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 const QColor _AMARILLO(Qt::yellow);
 const QColor _BLANCO(Qt::white);
+const QString _TEXTO_RECHAZO = QStringLiteral(
+    "El servidor no ha atendido la consulta. Por favor, pulse \"Reintentar\" dentro de unos minutos.");
 } // namespace
 
 void Preparar_Ventana_Alta(QWidget *ventana)
@@ -53,13 +56,29 @@ bool Campo_Amarillo(const QWidget *campo)
     return campo->palette().color(QPalette::Base) == _AMARILLO;
 }
 
-std::optional<QString> Elemento_Elegido(const QComboBox *lista)
+std::optional<int> Indice_Elegido(const QComboBox *lista)
 {
     const int indice = lista->isEditable() ? lista->findText(lista->currentText(), Qt::MatchFixedString)
                                            : lista->currentIndex();
     if (indice < 0)
         return std::nullopt;
-    return lista->itemText(indice);
+    return indice;
+}
+
+std::optional<QString> Elemento_Elegido(const QComboBox *lista)
+{
+    const std::optional<int> indice = Indice_Elegido(lista);
+    if (!indice)
+        return std::nullopt;
+    return lista->itemText(*indice);
+}
+
+void Conectar_Boton(QAbstractButton *boton, QObject *contexto, std::function<void()> accion)
+{
+    QObject::connect(boton, &QAbstractButton::clicked, contexto, [boton, hacer = std::move(accion)] {
+        if (boton->isEnabled() && boton->isVisibleTo(boton->window()))
+            hacer();
+    });
 }
 
 bool Pulsar_con_Intro(const QKeyEvent *evento, QWidget *ventana, QAbstractButton *por_defecto)
@@ -101,10 +120,56 @@ void Aviso_Consulta(QWidget *panel_espera, bool visible, const QString &texto)
     auto *salir = panel_espera->findChild<QWidget *>(QStringLiteral("B_Salir_Consulta_Servidor"));
     if (visible)
         aviso->setText(texto);
+    else
+        panel_espera->setFocus(); // antes de ocultar los botones: ninguno oculto se queda el foco
     for (QWidget *control : {static_cast<QWidget *>(aviso), reintentar, salir})
         control->setVisible(visible);
     if (visible)
         reintentar->setFocus();
+}
+
+tipo_consulta_servidor::tipo_consulta_servidor(tipo_panel_superpuesto &x_superpuesto, QWidget *x_panel_espera,
+                                               QTimer *x_temporizador, QString x_texto_sin_conexion)
+    : superpuesto(x_superpuesto), panel_espera(x_panel_espera), temporizador(x_temporizador),
+      texto_sin_conexion(std::move(x_texto_sin_conexion))
+{
+    // El panel que espera se queda el foco: las teclas no llegan a nada de debajo.
+    panel_espera->setFocusPolicy(Qt::StrongFocus);
+}
+
+void tipo_consulta_servidor::Esperar()
+{
+    Aviso_Consulta(panel_espera, false);
+    superpuesto.Mostrar(panel_espera);
+    panel_espera->setFocus();
+    temporizador->stop();
+}
+
+bool tipo_consulta_servidor::Esperando() const
+{
+    return superpuesto.Panel() == panel_espera;
+}
+
+void tipo_consulta_servidor::Sin_Conexion()
+{
+    Aviso(texto_sin_conexion);
+}
+
+void tipo_consulta_servidor::Rechazada()
+{
+    Aviso(_TEXTO_RECHAZO);
+}
+
+void tipo_consulta_servidor::Aviso(const QString &texto)
+{
+    if (Esperando())
+        Aviso_Consulta(panel_espera, true, texto);
+}
+
+void tipo_consulta_servidor::Reintentar()
+{
+    Aviso_Consulta(panel_espera, false);
+    temporizador->start();
 }
 
 void tipo_panel_superpuesto::Mostrar(QWidget *nuevo)

@@ -16,8 +16,7 @@
 namespace {
 const QString _TEXTO_SIN_CONEXION = QStringLiteral("No se ha podido conectar con el servidor. Por favor, "
                                                    "revise su conexión con internet y pulse \"Reintentar\"");
-const QString _TEXTO_RECHAZO = QStringLiteral(
-    "El servidor no ha atendido la consulta. Por favor, pulse \"Reintentar\" dentro de unos minutos.");
+const QString _TEXTO_NO_DISPONIBLE = QStringLiteral(" (no disponible)");
 const QColor _COLOR_PULSADO(0, 128, 0);
 const QColor _COLOR_SUELTO(224, 224, 224);
 
@@ -53,7 +52,8 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
          {static_cast<QWidget *>(ui->P_Guia), static_cast<QWidget *>(ui->P_Cargando_Sectores),
           static_cast<QWidget *>(ui->P_Tecla_de_Activacion), static_cast<QWidget *>(ui->P_Modo_de_Prueba),
           static_cast<QWidget *>(ui->L_Contraseñas_Distintas), static_cast<QWidget *>(ui->L_Prueba_Bien),
-          static_cast<QWidget *>(ui->L_Prueba_Mal1), static_cast<QWidget *>(ui->L_Prueba_Mal2)})
+          static_cast<QWidget *>(ui->L_Prueba_Mal1), static_cast<QWidget *>(ui->L_Prueba_Mal2),
+          static_cast<QWidget *>(ui->L_Prueba_Ocupada)})
         panel_oculto->hide();
     ui->L_Wayland->setText(QString::fromUtf8(_TEXTO_TECLA_EN_WAYLAND));
     ui->L_Wayland->setVisible(Sesion_Wayland());
@@ -63,9 +63,8 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
     for (TBoton_Color *boton : {ui->B_Salir_Consulta_Servidor, ui->B_Salir_Probar})
         Preparar_Boton(boton, _COLOR_BOTON_SALIR);
     Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2]);
-    const QStringList lista_impresoras = logica->Impresoras();
-    ui->CB_Impresora->addItems(lista_impresoras);
-    ui->CB_Impresora->setCurrentIndex(Logica_Recoger_Datos_de_Cliente::Indice_Impresora(lista_impresoras));
+    consulta = std::make_unique<tipo_consulta_servidor>(panel, ui->P_Cargando_Sectores, T_Consultar_Servidor,
+                                                        _TEXTO_SIN_CONEXION);
 
     T_Consultar_Servidor->setObjectName(QStringLiteral("T_Consultar_Servidor"));
     T_Consultar_Servidor->setInterval(100);
@@ -74,22 +73,22 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
     connect(T_Consultar_Servidor, &QTimer::timeout, this,
             &TF_Recoger_Datos_de_Cliente::T_Consultar_ServidorTimer);
     connect(T_Probar, &QTimer::timeout, this, [this] { T_ProbarTimer(false); });
-    connect(ui->B_Empezar_Configuracion, &QPushButton::clicked, this,
-            &TF_Recoger_Datos_de_Cliente::B_Empezar_ConfiguracionClick);
-    connect(ui->B_Reintentar_Consulta_Servidor, &QPushButton::clicked, this,
-            &TF_Recoger_Datos_de_Cliente::B_Reintentar_Consulta_ServidorClick);
-    connect(ui->B_Salir_Consulta_Servidor, &QPushButton::clicked, this,
-            &TF_Recoger_Datos_de_Cliente::B_Salir_Consulta_ServidorClick);
+    const std::pair<QAbstractButton *, void (TF_Recoger_Datos_de_Cliente::*)()> botones[] = {
+        {ui->B_Empezar_Configuracion, &TF_Recoger_Datos_de_Cliente::B_Empezar_ConfiguracionClick},
+        {ui->B_Reintentar_Consulta_Servidor,
+         &TF_Recoger_Datos_de_Cliente::B_Reintentar_Consulta_ServidorClick},
+        {ui->B_Salir_Consulta_Servidor, &TF_Recoger_Datos_de_Cliente::B_Salir_Consulta_ServidorClick},
+        {ui->B_Salir_Tecla_de_Activacion, &TF_Recoger_Datos_de_Cliente::B_Salir_Tecla_de_ActivacionClick},
+        {ui->B_Probar, &TF_Recoger_Datos_de_Cliente::B_ProbarClick},
+        {ui->B_Salir_Probar, &TF_Recoger_Datos_de_Cliente::B_Salir_ProbarClick},
+        {ui->B_Salir, &TF_Recoger_Datos_de_Cliente::B_SalirClick},
+    };
+    for (const auto &[boton, manejador] : botones)
+        Conectar_Boton(boton, this, [this, pulsar = manejador] { (this->*pulsar)(); });
     connect(ui->CB_Aplicar_Una_Contraseña, &QCheckBox::clicked, this,
             [this] { CB_Aplicar_Una_ContraseñaClick(false); });
-    connect(ui->B_Salir_Tecla_de_Activacion, &QPushButton::clicked, this,
-            &TF_Recoger_Datos_de_Cliente::B_Salir_Tecla_de_ActivacionClick);
     connect(ui->CB_Modo_de_Prueba, &QCheckBox::clicked, this,
             &TF_Recoger_Datos_de_Cliente::CB_Modo_de_PruebaClick);
-    connect(ui->B_Probar, &QPushButton::clicked, this, &TF_Recoger_Datos_de_Cliente::B_ProbarClick);
-    connect(ui->B_Salir_Probar, &QPushButton::clicked, this,
-            &TF_Recoger_Datos_de_Cliente::B_Salir_ProbarClick);
-    connect(ui->B_Salir, &QPushButton::clicked, this, &TF_Recoger_Datos_de_Cliente::B_SalirClick);
     for (QWidget *campo :
          {static_cast<QWidget *>(ui->LE_Contraseña), static_cast<QWidget *>(ui->LE_Confirmar_Contraseña),
           static_cast<QWidget *>(ui->LE_Documento_Identificacion_Cliente),
@@ -134,7 +133,8 @@ void TF_Recoger_Datos_de_Cliente::FormShow()
     ui->LE_Direccion_Cliente->setText(vg_datos_cliente.direccion);
     ui->LE_Ciudad_Cliente->setText(vg_datos_cliente.ciudad);
     ui->LE_Email_Cliente->setText(vg_datos_cliente.email);
-    Elegir(ui->CB_Sector_Cliente, vg_datos_cliente.sector);
+    Rellenar_Sectores();
+    Rellenar_Impresoras();
     ui->LE_Tecla_de_Activacion->setText(vg_configuracion_alerta_pc.tecla_alerta);
     if (Tenemos_Todos_los_Datos(vg_datos_cliente)) {
         ui->LE_Documento_Identificacion_Cliente->setFocus();
@@ -143,6 +143,41 @@ void TF_Recoger_Datos_de_Cliente::FormShow()
         ui->B_Empezar_Configuracion->setFocus();
     }
     T_Consultar_Servidor->start();
+}
+
+// Los sectores recibidos y el guardado, que sigue elegido aunque la lista no lo traiga.
+void TF_Recoger_Datos_de_Cliente::Rellenar_Sectores()
+{
+    ui->CB_Sector_Cliente->clear();
+    ui->CB_Sector_Cliente->addItems(Logica_Recoger_Datos_de_Cliente::Sectores(vg_datos_cliente.sector));
+    Elegir(ui->CB_Sector_Cliente, vg_datos_cliente.sector);
+}
+
+// Cada elemento lleva el nombre de la impresora en sus datos; la guardada que CUPS no lista se
+// marca como no disponible, y sigue elegida.
+void TF_Recoger_Datos_de_Cliente::Rellenar_Impresoras()
+{
+    const tipo_lista_impresoras lista = logica->Impresoras();
+    QComboBox *impresoras = ui->CB_Impresora;
+    impresoras->clear();
+    for (const QString &nombre : lista.nombres)
+        impresoras->addItem(nombre, nombre);
+    if (lista.no_disponible >= 0) {
+        impresoras->setItemText(lista.no_disponible,
+                                lista.nombres[lista.no_disponible] + _TEXTO_NO_DISPONIBLE);
+        impresoras->setItemData(lista.no_disponible, QColor(Qt::darkGray), Qt::ForegroundRole);
+    }
+    impresoras->setCurrentIndex(lista.elegida);
+}
+
+bool TF_Recoger_Datos_de_Cliente::Pantalla_Activa() const
+{
+    return isVisible() || Prueba_en_Marcha();
+}
+
+bool TF_Recoger_Datos_de_Cliente::Prueba_en_Marcha() const
+{
+    return T_Probar->isActive();
 }
 
 void TF_Recoger_Datos_de_Cliente::keyPressEvent(QKeyEvent *evento)
@@ -208,9 +243,7 @@ void TF_Recoger_Datos_de_Cliente::T_Consultar_ServidorTimer()
 {
     if (panel.Panel() == ui->P_Guia)
         return;
-    Aviso_Consulta(ui->P_Cargando_Sectores, false);
-    panel.Mostrar(ui->P_Cargando_Sectores);
-    T_Consultar_Servidor->stop();
+    consulta->Esperar();
     if (Solicitud_Listado)
         Solicitud_Listado(2);
 }
@@ -218,39 +251,29 @@ void TF_Recoger_Datos_de_Cliente::T_Consultar_ServidorTimer()
 void TF_Recoger_Datos_de_Cliente::Fin_Solicitud_Sectores(bool ha_conectado)
 {
     if (!ha_conectado) {
-        Mostrar_Fallo_Consulta(_TEXTO_SIN_CONEXION);
+        consulta->Sin_Conexion();
         return;
     }
-    if (panel.Panel() == ui->P_Cargando_Sectores)
+    if (consulta->Esperando())
         panel.Ocultar();
-    ui->CB_Sector_Cliente->clear();
-    ui->CB_Sector_Cliente->addItems(Logica_Recoger_Datos_de_Cliente::Sectores());
-    Elegir(ui->CB_Sector_Cliente, vg_datos_cliente.sector);
+    Rellenar_Sectores();
     ui->LE_Documento_Identificacion_Cliente->setFocus();
 }
 
 void TF_Recoger_Datos_de_Cliente::Solicitud_Sectores_Rechazada()
 {
-    Mostrar_Fallo_Consulta(_TEXTO_RECHAZO);
-}
-
-void TF_Recoger_Datos_de_Cliente::Mostrar_Fallo_Consulta(const QString &texto)
-{
-    if (panel.Panel() != ui->P_Cargando_Sectores)
-        return;
-    Aviso_Consulta(ui->P_Cargando_Sectores, true, texto);
+    consulta->Rechazada();
 }
 
 void TF_Recoger_Datos_de_Cliente::B_Reintentar_Consulta_ServidorClick()
 {
-    Aviso_Consulta(ui->P_Cargando_Sectores, false);
-    T_Consultar_Servidor->start();
+    consulta->Reintentar();
 }
 
+// Sin lista nueva: se queda la que había, con el sector guardado.
 void TF_Recoger_Datos_de_Cliente::B_Salir_Consulta_ServidorClick()
 {
     panel.Ocultar();
-    ui->CB_Sector_Cliente->clear();
     ui->LE_Documento_Identificacion_Cliente->setFocus();
 }
 
@@ -349,17 +372,24 @@ void TF_Recoger_Datos_de_Cliente::CB_Modo_de_PruebaClick()
 {
     if (!ui->CB_Modo_de_Prueba->isChecked())
         return;
-    ui->L_Prueba_Bien->hide();
-    ui->L_Prueba_Mal1->hide();
-    ui->L_Prueba_Mal2->hide();
+    for (QLabel *resultado : {ui->L_Prueba_Bien, ui->L_Prueba_Mal1, ui->L_Prueba_Mal2, ui->L_Prueba_Ocupada})
+        resultado->hide();
     panel.Mostrar(ui->P_Modo_de_Prueba);
     ui->B_Probar->setFocus();
 }
 
+// Una tecla que no se puede registrar se dice enseguida; la pantalla no se va.
 void TF_Recoger_Datos_de_Cliente::B_ProbarClick()
 {
+    for (QLabel *resultado : {ui->L_Prueba_Bien, ui->L_Prueba_Mal1, ui->L_Prueba_Mal2})
+        resultado->hide();
+    const bool en_marcha = logica->Iniciar_Prueba(ui->LE_Tecla_de_Activacion->text());
+    ui->L_Prueba_Ocupada->setVisible(!en_marcha);
+    if (!en_marcha) {
+        ui->B_Salir_Probar->setFocus();
+        return;
+    }
     T_Probar->start();
-    logica->Iniciar_Prueba(ui->LE_Tecla_de_Activacion->text());
     hide();
 }
 
@@ -400,7 +430,8 @@ void TF_Recoger_Datos_de_Cliente::B_SalirClick()
     datos.ciudad = ui->LE_Ciudad_Cliente->text();
     datos.email = ui->LE_Email_Cliente->text();
     datos.sector = Elemento_Elegido(ui->CB_Sector_Cliente);
-    datos.impresora = Elemento_Elegido(ui->CB_Impresora);
+    if (const std::optional<int> impresora = Indice_Elegido(ui->CB_Impresora))
+        datos.impresora = ui->CB_Impresora->itemData(*impresora).toString();
     datos.tecla = ui->LE_Tecla_de_Activacion->text();
     const tipo_resultado_salir resultado = logica->Salir(datos);
 

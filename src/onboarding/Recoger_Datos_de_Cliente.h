@@ -13,6 +13,9 @@
 //   Solicitud_Sectores_Rechazada()       → el servidor ha rechazado la petición.
 //   T_ProbarTimer(true)                  → el filtro de la aplicación ha recibido la tecla
 //                                          global de prueba (27).
+//   Pantalla_Activa(), Prueba_en_Marcha() → si la pantalla está a la vista (o fuera solo por
+//                                          la prueba de la tecla), y si la prueba espera la tecla:
+//                                          entonces no se lanza ninguna alerta.
 
 #include "Logica_Recoger_Datos_de_Cliente.h"
 #include "Pantallas_Alta.h"
@@ -46,6 +49,8 @@ public:
     void Solicitud_Sectores_Rechazada();
     // Fin de la prueba de la tecla: con la tecla recibida o, si no, por tiempo agotado.
     void T_ProbarTimer(bool tecla_recibida);
+    bool Pantalla_Activa() const;
+    bool Prueba_en_Marcha() const;
 
     // Manejadores (las pruebas los llaman directamente).
     void T_Consultar_ServidorTimer();
@@ -75,12 +80,14 @@ protected:
 
 private:
     void FormShow();
-    void Mostrar_Fallo_Consulta(const QString &texto);
+    void Rellenar_Sectores();
+    void Rellenar_Impresoras();
     void Colorear_Indicadores(bool shift, bool alt, bool ctrl);
 
     std::unique_ptr<Ui::TF_Recoger_Datos_de_Cliente> ui;
     std::unique_ptr<Logica_Recoger_Datos_de_Cliente> logica;
     tipo_panel_superpuesto panel;
+    std::unique_ptr<tipo_consulta_servidor> consulta;
     bool shift_pulsado = false;
     bool alt_pulsado = false;
     bool ctrl_pulsado = false;

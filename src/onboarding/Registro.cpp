@@ -10,8 +10,6 @@
 namespace {
 const QString _TEXTO_SIN_CONEXION = QStringLiteral("No se ha podido conectar con el servidor. Por favor, "
                                                    "revise su conexión con internet y pulse \"reintentar\"");
-const QString _TEXTO_RECHAZO = QStringLiteral(
-    "El servidor no ha atendido la consulta. Por favor, pulse \"reintentar\" dentro de unos minutos.");
 } // namespace
 
 TF_Registro::TF_Registro(TF_Consultas_BD &bd, Logica_Registro::tipo_fabrica_hilo fabrica,
@@ -32,6 +30,8 @@ TF_Registro::TF_Registro(TF_Consultas_BD &bd, Logica_Registro::tipo_fabrica_hilo
     Preparar_Boton(ui->B_Reintentar_Consulta_Servidor, _COLOR_BOTON_ACEPTAR);
     Preparar_Boton(ui->B_Salir_Consulta_Servidor, _COLOR_BOTON_SALIR);
     Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2]);
+    consulta = std::make_unique<tipo_consulta_servidor>(panel, ui->P_Cargando_Paises, T_Consultar_Servidor,
+                                                        _TEXTO_SIN_CONEXION);
 
     T_Consultar_Servidor->setObjectName(QStringLiteral("T_Consultar_Servidor"));
     T_Consultar_Servidor->setInterval(100);
@@ -42,11 +42,11 @@ TF_Registro::TF_Registro(TF_Consultas_BD &bd, Logica_Registro::tipo_fabrica_hilo
     connect(T_Espera_Fin_Hilo_Registro, &QTimer::timeout, this,
             &TF_Registro::T_Espera_Fin_Hilo_RegistroTimer);
     connect(ui->CB_Paises, &QComboBox::currentIndexChanged, this, &TF_Registro::CB_PaisesChange);
-    connect(ui->B_Registrar, &QPushButton::clicked, this, &TF_Registro::B_RegistrarClick);
-    connect(ui->B_Salir_Programa, &QPushButton::clicked, this, &TF_Registro::B_Salir_ProgramaClick);
-    connect(ui->B_Reintentar_Consulta_Servidor, &QPushButton::clicked, this,
-            &TF_Registro::B_Reintentar_Consulta_ServidorClick);
-    connect(ui->B_Salir_Consulta_Servidor, &QPushButton::clicked, this, &TF_Registro::B_Salir_ProgramaClick);
+    Conectar_Boton(ui->B_Registrar, this, [this] { B_RegistrarClick(); });
+    Conectar_Boton(ui->B_Salir_Programa, this, [this] { B_Salir_ProgramaClick(); });
+    Conectar_Boton(ui->B_Reintentar_Consulta_Servidor, this,
+                   [this] { B_Reintentar_Consulta_ServidorClick(); });
+    Conectar_Boton(ui->B_Salir_Consulta_Servidor, this, [this] { B_Salir_ProgramaClick(); });
 }
 
 TF_Registro::~TF_Registro() = default;
@@ -74,9 +74,7 @@ void TF_Registro::FormShow()
 
 void TF_Registro::T_Consultar_ServidorTimer()
 {
-    Aviso_Consulta(ui->P_Cargando_Paises, false);
-    panel.Mostrar(ui->P_Cargando_Paises);
-    T_Consultar_Servidor->stop();
+    consulta->Esperar();
     if (Solicitud_Listado)
         Solicitud_Listado(1);
 }
@@ -84,7 +82,7 @@ void TF_Registro::T_Consultar_ServidorTimer()
 void TF_Registro::Fin_Solicitud_Paises(bool ha_conectado)
 {
     if (!ha_conectado) {
-        Mostrar_Fallo_Consulta(_TEXTO_SIN_CONEXION);
+        consulta->Sin_Conexion();
         return;
     }
     panel.Ocultar();
@@ -96,20 +94,12 @@ void TF_Registro::Fin_Solicitud_Paises(bool ha_conectado)
 
 void TF_Registro::Solicitud_Paises_Rechazada()
 {
-    Mostrar_Fallo_Consulta(_TEXTO_RECHAZO);
-}
-
-void TF_Registro::Mostrar_Fallo_Consulta(const QString &texto)
-{
-    if (panel.Panel() != ui->P_Cargando_Paises)
-        return;
-    Aviso_Consulta(ui->P_Cargando_Paises, true, texto);
+    consulta->Rechazada();
 }
 
 void TF_Registro::B_Reintentar_Consulta_ServidorClick()
 {
-    Aviso_Consulta(ui->P_Cargando_Paises, false);
-    T_Consultar_Servidor->start();
+    consulta->Reintentar();
 }
 
 void TF_Registro::CB_PaisesChange()
@@ -152,6 +142,8 @@ void TF_Registro::T_Espera_Fin_Hilo_RegistroTimer()
     if (resultado.exito) {
         ui->L_Info->hide();
         panel.Ocultar();
+        if (resultado.alertas_renumeradas && Alertas_Renumeradas)
+            Alertas_Renumeradas();
         if (Mostrar_Recoger_Datos_de_Cliente)
             Mostrar_Recoger_Datos_de_Cliente();
         hide();

@@ -7,6 +7,8 @@
 //   Solicitud_Listado(1)              → pedir la lista de países y ciudades al programador
 //                                       de actualizaciones.
 //   Mostrar_Recoger_Datos_de_Cliente  → tras registrarse, la pantalla de datos del cliente.
+//   Alertas_Renumeradas               → un re-registro ha rehecho el histórico de alertas con
+//                                       la numeración del servidor (la consola rehace sus colas).
 //   Salir_Programa                    → los botones "Salir": terminar el programa.
 // Métodos que llaman otros:
 //   Fin_Solicitud_Paises(ha_conectado) → el programador ha acabado la petición de la lista
@@ -36,6 +38,7 @@ public:
 
     std::function<void(std::int16_t datos_a_pedir)> Solicitud_Listado;
     std::function<void()> Mostrar_Recoger_Datos_de_Cliente;
+    std::function<void()> Alertas_Renumeradas;
     std::function<void()> Salir_Programa;
 
     void Fin_Solicitud_Paises(bool ha_conectado);
@@ -59,9 +62,9 @@ protected:
 
 private:
     void FormShow();
-    void Mostrar_Fallo_Consulta(const QString &texto);
 
     std::unique_ptr<Ui::TF_Registro> ui;
     std::unique_ptr<Logica_Registro> logica;
     tipo_panel_superpuesto panel;
+    std::unique_ptr<tipo_consulta_servidor> consulta;
 };

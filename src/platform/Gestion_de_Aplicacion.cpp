@@ -3,29 +3,41 @@
 #include "Registro_Diagnostico.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
+
+// El texto del error `numero` del sistema (strerror no sirve entre hilos).
+QByteArray Texto_Error(int numero)
+{
+    return QByteArray::fromStdString(std::generic_category().message(numero));
+}
 
 // --- Arrancar un programa ---
 
@@ -50,7 +62,7 @@ struct tipo_orden {
 {
     sigset_t ninguna;
     sigemptyset(&ninguna);
-    sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    pthread_sigmask(SIG_SETMASK, &ninguna, nullptr);
     struct sigaction por_defecto = {};
     por_defecto.sa_handler = SIG_DFL;
     for (int senal = 1; senal < NSIG; ++senal)
@@ -85,30 +97,93 @@ QString Nombre_Seguro(const QString &nombre)
     return seguro;
 }
 
-// Abre (o crea, legible por todos) el fichero del cerrojo. En carpetas con bit pegajoso
-// el fichero de otro usuario no se puede abrir con O_CREAT, así que primero sin él.
+// Abre (o crea, legible por todos) el fichero del cerrojo; solo vale un fichero normal. Sin
+// esperar nunca (una FIFO que alguien deje en su lugar no detiene el arranque) y sin seguir
+// enlaces. En carpetas con bit pegajoso el fichero de otro usuario no se puede abrir con
+// O_CREAT, así que primero sin él.
 int Abrir_Fichero_Cerrojo(const QByteArray &ruta)
 {
+    constexpr int _MODO = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int intento = 0; intento < 10; ++intento) {
-        int fd = open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        fd = open(ruta.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            fchmod(fd, 0644); // sin la máscara del proceso: los demás usuarios también lo abren
-            return fd;
+        int fd = open(ruta.constData(), _MODO);
+        if (fd < 0 && errno == ENOENT) {
+            fd = open(ruta.constData(), _MODO | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0)
+                fchmod(fd, 0644); // sin la máscara del proceso: los demás usuarios también lo abren
+            else if (errno == EEXIST)
+                continue;
         }
-        if (errno != EEXIST)
+        if (fd < 0)
             return -1;
+        struct stat datos;
+        if (fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        return fd;
     }
     return -1;
+}
+
+QString Carpeta_Usuario();
+
+// El cerrojo de la máquina; si su fichero no se puede usar (otra cosa que un fichero normal,
+// un enlace), el de la carpeta privada del usuario, que nadie más puede ocupar: así al menos
+// este usuario no tiene dos copias.
+int Abrir_Cerrojo(const QString &nombre, QByteArray &ruta)
+{
+    const QString fichero = QStringLiteral("/orvalis-") + Nombre_Seguro(nombre) + QStringLiteral(".cerrojo");
+    ruta = QFile::encodeName(Carpeta_Cerrojos() + fichero);
+    const int fd = Abrir_Fichero_Cerrojo(ruta);
+    if (fd >= 0)
+        return fd;
+    qCWarning(log_plataforma, "una sola copia: no se puede usar %s (%s); se usa el cerrojo del usuario",
+              ruta.constData(), Texto_Error(errno).constData());
+    const QString propia = Carpeta_Usuario();
+    if (propia.isEmpty())
+        return -1;
+    ruta = QFile::encodeName(propia + fichero);
+    return Abrir_Fichero_Cerrojo(ruta);
+}
+
+// El proceso que tiene el bloqueo del fichero (dispositivo, nodo), según /proc/locks.
+std::optional<pid_t> Proceso_con_Bloqueo(dev_t dispositivo, ino_t nodo)
+{
+    QFile bloqueos(QStringLiteral("/proc/locks"));
+    if (!bloqueos.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; las esperas llevan "->".
+    for (const QByteArray &linea : bloqueos.readAll().split('\n')) {
+        const QList<QByteArray> campos = linea.simplified().split(' ');
+        if (campos.size() < 6 || campos[1] != "FLOCK")
+            continue;
+        const QList<QByteArray> fichero = campos[5].split(':');
+        bool numeros = fichero.size() == 3;
+        const unsigned mayor = numeros ? fichero[0].toUInt(&numeros, 16) : 0;
+        const unsigned menor = numeros ? fichero[1].toUInt(&numeros, 16) : 0;
+        const qulonglong inodo = numeros ? fichero[2].toULongLong(&numeros) : 0;
+        bool pid_valido = false;
+        const pid_t pid = static_cast<pid_t>(campos[4].toInt(&pid_valido));
+        if (numeros && pid_valido && pid > 0 && inodo == nodo && mayor == major(dispositivo) &&
+            menor == minor(dispositivo))
+            return pid;
+    }
+    return std::nullopt;
 }
 
 // --- Mensajes entre copias ---
 
 constexpr qsizetype _TAMANO_MENSAJE = 4 + 8 + 8;
+// Respuesta: código y longitud del texto (4 + 4 bytes) y el texto en UTF-8.
+constexpr qsizetype _TAMANO_CABECERA_RESPUESTA = 4 + 4;
+constexpr quint32 _TAMANO_MAXIMO_TEXTO_RESPUESTA = 65536;
 
-// Carpeta privada del usuario para el canal: la de ejecución de la sesión o una propia en /tmp.
+// El canal en el que escucha este proceso.
+QPointer<QLocalServer> vg_servidor_ventana;
+
+// Carpeta privada del usuario para el canal: la de ejecución de la sesión, una propia en /tmp
+// o, si otro usuario ocupó ese nombre en /tmp, una propia en la carpeta personal.
 QString Carpeta_Usuario()
 {
     const auto privada = [](const QByteArray &ruta) {
@@ -119,12 +194,14 @@ QString Carpeta_Usuario()
     const QByteArray sesion = qgetenv("XDG_RUNTIME_DIR");
     if (!sesion.isEmpty() && privada(sesion))
         return QFile::decodeName(sesion);
-    const QByteArray propia =
-        QFile::encodeName(QDir::tempPath()) + "/orvalis-" + QByteArray::number(geteuid());
-    mkdir(propia.constData(), 0700);
-    if (privada(propia))
-        return QFile::decodeName(propia);
-    qCWarning(log_plataforma, "ventana: %s no es una carpeta privada del usuario", propia.constData());
+    const QByteArray usuario = QByteArray::number(geteuid());
+    for (const QByteArray &propia : {QFile::encodeName(QDir::tempPath()) + "/orvalis-" + usuario,
+                                     QFile::encodeName(QDir::homePath()) + "/.orvalis-" + usuario}) {
+        mkdir(propia.constData(), 0700);
+        if (privada(propia))
+            return QFile::decodeName(propia);
+        qCWarning(log_plataforma, "ventana: %s no es una carpeta privada del usuario", propia.constData());
+    }
     return {};
 }
 
@@ -145,15 +222,55 @@ bool Mismo_Usuario(const QLocalSocket &conexion)
            credenciales.uid == geteuid();
 }
 
-// Lee los mensajes completos de una conexión y los deja en la cola de la aplicación.
+// Lee los mensajes completos de una conexión y los deja en la cola de la aplicación; la
+// respuesta vuelve por la misma conexión, si sigue abierta.
 void Atender_Conexion(QLocalSocket *conexion)
 {
     while (conexion->bytesAvailable() >= _TAMANO_MENSAJE) {
         const QByteArray mensaje = conexion->read(_TAMANO_MENSAJE);
         const auto *bytes = reinterpret_cast<const uchar *>(mensaje.constData());
+        const QPointer<QLocalSocket> destino(conexion);
         Publicar_Mensaje_Aplicacion(qFromBigEndian<quint32>(bytes), qFromBigEndian<quint64>(bytes + 4),
-                                    qFromBigEndian<qint64>(bytes + 12));
+                                    qFromBigEndian<qint64>(bytes + 12),
+                                    [destino](int codigo, const QString &texto) {
+                                        if (!destino || destino->state() != QLocalSocket::ConnectedState)
+                                            return;
+                                        QByteArray utf8 = texto.toUtf8().left(_TAMANO_MAXIMO_TEXTO_RESPUESTA);
+                                        QByteArray respuesta(_TAMANO_CABECERA_RESPUESTA, '\0');
+                                        auto *cabecera = reinterpret_cast<uchar *>(respuesta.data());
+                                        qToBigEndian<qint32>(codigo, cabecera);
+                                        qToBigEndian<quint32>(quint32(utf8.size()), cabecera + 4);
+                                        destino->write(respuesta + utf8);
+                                        destino->flush();
+                                    });
     }
+}
+
+// Conecta con la ventana y le escribe el mensaje; false si no escucha o no lo toma.
+bool Escribir_Mensaje(QLocalSocket &conexion, const tipo_handle_ventana &handle, unsigned id_mensaje,
+                      quint64 wParam, qint64 lParam)
+{
+    if (handle.es_nula())
+        return false;
+    conexion.connectToServer(handle.canal);
+    if (!conexion.waitForConnected(1000))
+        return false;
+    QByteArray mensaje(_TAMANO_MENSAJE, '\0');
+    auto *bytes = reinterpret_cast<uchar *>(mensaje.data());
+    qToBigEndian<quint32>(id_mensaje, bytes);
+    qToBigEndian<quint64>(wParam, bytes + 4);
+    qToBigEndian<qint64>(lParam, bytes + 12);
+    return conexion.write(mensaje) == _TAMANO_MENSAJE && conexion.waitForBytesWritten(1000);
+}
+
+// Espera a tener `cantidad` bytes de la conexión hasta el momento `limite`.
+bool Esperar_Bytes(QLocalSocket &conexion, qint64 cantidad, const QDeadlineTimer &limite)
+{
+    while (conexion.bytesAvailable() < cantidad) {
+        if (limite.hasExpired() || !conexion.waitForReadyRead(int(qMax<qint64>(1, limite.remainingTime()))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -174,7 +291,8 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
     if (nulo < 0 || pipe2(aviso, O_CLOEXEC) != 0) {
         if (nulo >= 0)
             close(nulo);
-        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa), strerror(errno));
+        qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
+                  Texto_Error(errno).constData());
         return false;
     }
     const pid_t hijo = fork();
@@ -205,7 +323,7 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
         arrancado = false;
     if (!arrancado)
         qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
-                  leidos > 0 ? strerror(error) : "no se pudo crear el proceso");
+                  leidos > 0 ? Texto_Error(error).constData() : "no se pudo crear el proceso");
     return arrancado;
 }
 
@@ -218,12 +336,11 @@ bool Primera_Ventana_Oculta()
 
 bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, tipo_handle_mutex &handle)
 {
-    const QByteArray ruta = QFile::encodeName(Carpeta_Cerrojos() + QStringLiteral("/orvalis-") +
-                                              Nombre_Seguro(MutexName) + QStringLiteral(".cerrojo"));
-    const int abierto = Abrir_Fichero_Cerrojo(ruta);
+    QByteArray ruta;
+    const int abierto = Abrir_Cerrojo(MutexName, ruta);
     if (abierto < 0) {
         qCWarning(log_plataforma, "una sola copia: no se puede abrir %s: %s", ruta.constData(),
-                  strerror(errno));
+                  Texto_Error(errno).constData());
         return false;
     }
     // Por encima de la entrada y las salidas normales, para que 0 siga significando "ninguno".
@@ -237,7 +354,7 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
         close(fd);
         if (!otra_copia)
             qCWarning(log_plataforma, "una sola copia: no se puede bloquear %s: %s", ruta.constData(),
-                      strerror(errno));
+                      Texto_Error(errno).constData());
         return otra_copia;
     }
     if (KeepMutex)
@@ -245,6 +362,33 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
     else
         close(fd);
     return false;
+}
+
+tipo_dueno_cerrojo Dueno_del_Cerrojo(const QString &MutexName)
+{
+    tipo_dueno_cerrojo dueno;
+    QByteArray ruta;
+    const int fd = Abrir_Cerrojo(MutexName, ruta);
+    if (fd < 0)
+        return dueno;
+    struct stat fichero;
+    const bool visto = fstat(fd, &fichero) == 0;
+    close(fd);
+    const std::optional<pid_t> pid =
+        visto ? Proceso_con_Bloqueo(fichero.st_dev, fichero.st_ino) : std::nullopt;
+    struct stat proceso;
+    if (!pid || stat(QByteArray("/proc/" + QByteArray::number(*pid)).constData(), &proceso) != 0)
+        return dueno;
+    dueno.conocido = true;
+    dueno.propio = proceso.st_uid == geteuid();
+    std::array<char, 4096> memoria{};
+    struct passwd datos {};
+    struct passwd *encontrado = nullptr;
+    if (getpwuid_r(proceso.st_uid, &datos, memoria.data(), memoria.size(), &encontrado) == 0 && encontrado)
+        dueno.usuario = QString::fromLocal8Bit(encontrado->pw_name);
+    else
+        dueno.usuario = QString::number(proceso.st_uid);
+    return dueno;
 }
 
 void Cerrar_Mutex(tipo_handle_mutex &handle)
@@ -260,11 +404,12 @@ bool Publicar_Ventana(const QString &nombre_ventana)
     QCoreApplication *aplicacion = QCoreApplication::instance();
     if (canal.isEmpty() || !aplicacion)
         return false;
-    // Un canal que dejó una copia que murió se reemplaza; uno que aún escucha, no.
-    if (!Handle_de_Ventana(nombre_ventana).es_nula()) {
-        qCWarning(log_plataforma, "ventana: otro proceso ya escucha en %s", qPrintable(canal));
-        return false;
-    }
+    Retirar_Ventana();
+    // Quien tiene el cerrojo es dueño del nombre: un canal que encuentre ahí es de una copia
+    // que murió o que se está cerrando, y se reemplaza.
+    if (!Handle_de_Ventana(nombre_ventana).es_nula())
+        qCWarning(log_plataforma, "ventana: se reemplaza el canal de una copia que se cierra: %s",
+                  qPrintable(canal));
     QLocalServer::removeServer(canal);
     auto *servidor = new QLocalServer(aplicacion);
     servidor->setSocketOptions(QLocalServer::UserAccessOption);
@@ -287,7 +432,14 @@ bool Publicar_Ventana(const QString &nombre_ventana)
             Atender_Conexion(conexion);
         }
     });
+    vg_servidor_ventana = servidor;
     return true;
+}
+
+void Retirar_Ventana()
+{
+    // Cerrar el servidor borra su fichero: otra copia ya no encuentra esta.
+    delete vg_servidor_ventana.data();
 }
 
 tipo_handle_ventana Handle_de_Ventana(const QString &nombre_ventana)
@@ -306,18 +458,28 @@ tipo_handle_ventana Handle_de_Ventana(const QString &nombre_ventana)
 bool Enviar_Mensaje_a_Aplicacion(const tipo_handle_ventana &handle, unsigned id_mensaje, quint64 wParam,
                                  qint64 lParam)
 {
-    if (handle.es_nula())
-        return false;
     QLocalSocket conexion;
-    conexion.connectToServer(handle.canal);
-    if (!conexion.waitForConnected(1000))
-        return false;
-    QByteArray mensaje(_TAMANO_MENSAJE, '\0');
-    auto *bytes = reinterpret_cast<uchar *>(mensaje.data());
-    qToBigEndian<quint32>(id_mensaje, bytes);
-    qToBigEndian<quint64>(wParam, bytes + 4);
-    qToBigEndian<qint64>(lParam, bytes + 12);
-    const bool escrito = conexion.write(mensaje) == _TAMANO_MENSAJE && conexion.waitForBytesWritten(1000);
+    const bool escrito = Escribir_Mensaje(conexion, handle, id_mensaje, wParam, lParam);
     conexion.disconnectFromServer();
     return escrito;
+}
+
+bool Enviar_Mensaje_y_Esperar_Respuesta(const tipo_handle_ventana &handle, unsigned id_mensaje,
+                                        quint64 wParam, qint64 lParam, int espera,
+                                        tipo_respuesta_mensaje &respuesta)
+{
+    const QDeadlineTimer limite(espera);
+    QLocalSocket conexion;
+    if (!Escribir_Mensaje(conexion, handle, id_mensaje, wParam, lParam) ||
+        !Esperar_Bytes(conexion, _TAMANO_CABECERA_RESPUESTA, limite))
+        return false;
+    const QByteArray cabecera = conexion.read(_TAMANO_CABECERA_RESPUESTA);
+    const auto *bytes = reinterpret_cast<const uchar *>(cabecera.constData());
+    const quint32 longitud = qFromBigEndian<quint32>(bytes + 4);
+    if (longitud > _TAMANO_MAXIMO_TEXTO_RESPUESTA || !Esperar_Bytes(conexion, longitud, limite))
+        return false;
+    respuesta.codigo = qFromBigEndian<qint32>(bytes);
+    respuesta.texto = QString::fromUtf8(conexion.read(longitud));
+    conexion.disconnectFromServer();
+    return true;
 }

@@ -23,11 +23,20 @@ bool Primera_Ventana_Oculta();
 // Descriptor del cerrojo de una sola copia que el proceso guarda; 0 es ninguno.
 using tipo_handle_mutex = qintptr;
 
-// Toma el cerrojo de máquina `MutexName` (común a todos los usuarios). Devuelve true cuando
-// otra copia lo tiene. Si no, devuelve false y, con `KeepMutex`, deja en `handle` el cerrojo,
-// que se suelta al terminar el proceso (también si muere) o con Cerrar_Mutex; sin
-// `KeepMutex` lo suelta en el acto.
+// Toma el cerrojo de máquina `MutexName` (común a todos los usuarios; si su fichero no es un
+// fichero normal, el de la carpeta privada del usuario). Devuelve true cuando otra copia lo tiene. Si no,
+// devuelve false y, con `KeepMutex`, deja en `handle` el cerrojo, que se suelta al terminar el proceso
+// (también si muere) o con Cerrar_Mutex; sin `KeepMutex` lo suelta en el acto.
 bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, tipo_handle_mutex &handle);
+
+// Quién tiene el cerrojo `MutexName`: el usuario dueño del proceso que lo guarda, cuando el
+// sistema lo dice (conocido), y si es este mismo usuario (propio).
+struct tipo_dueno_cerrojo {
+    bool conocido = false;
+    bool propio = false;
+    QString usuario; // nombre de la cuenta, o su número si no tiene nombre
+};
+tipo_dueno_cerrojo Dueno_del_Cerrojo(const QString &MutexName);
 
 // Suelta el cerrojo guardado (antes de arrancar la copia que reemplaza a esta) y deja `handle` en 0.
 void Cerrar_Mutex(tipo_handle_mutex &handle);
@@ -42,8 +51,13 @@ struct tipo_handle_ventana {
 
 // Hace que Handle_de_Ventana encuentre este proceso por `nombre_ventana` y que los mensajes
 // que le manden lleguen como tipo_mensaje_aplicacion al filtro de la aplicación. Solo
-// aceptan mensajes de procesos del mismo usuario. Devuelve si quedó escuchando.
+// aceptan mensajes de procesos del mismo usuario. La llama quien tiene el cerrojo de una sola
+// copia, que es dueño del nombre: el canal de otra copia que encuentre (una que se cierra) se
+// reemplaza. Devuelve si quedó escuchando.
 bool Publicar_Ventana(const QString &nombre_ventana);
+
+// Deja de escuchar y quita el canal: ninguna otra copia encuentra ya este proceso.
+void Retirar_Ventana();
 
 // La ventana publicada con ese nombre por otra copia del mismo usuario que ya escucha; si no
 // hay ninguna, la ventana 0.
@@ -53,3 +67,16 @@ tipo_handle_ventana Handle_de_Ventana(const QString &nombre_ventana);
 // envía nada y devuelve false; también devuelve false si la ventana ya no escucha.
 bool Enviar_Mensaje_a_Aplicacion(const tipo_handle_ventana &handle, unsigned id_mensaje, quint64 wParam,
                                  qint64 lParam);
+
+// Lo que contestó la otra copia a un mensaje.
+struct tipo_respuesta_mensaje {
+    int codigo = 0;
+    QString texto;
+};
+
+// Envía el mensaje y espera hasta `espera` ms la respuesta de la copia que lo trata
+// (tipo_mensaje_aplicacion::Responder). false con la ventana 0, si la ventana ya no escucha o
+// si no contesta a tiempo.
+bool Enviar_Mensaje_y_Esperar_Respuesta(const tipo_handle_ventana &handle, unsigned id_mensaje,
+                                        quint64 wParam, qint64 lParam, int espera,
+                                        tipo_respuesta_mensaje &respuesta);

@@ -28,6 +28,19 @@ QStringList Impresoras_Instaladas()
     return nombres;
 }
 
+bool Impresora_Acepta_Trabajos(const QString &impresora)
+{
+    const QByteArray nombre = impresora.toUtf8();
+    const std::unique_ptr<cups_dest_t, tipo_liberar_destino> destino(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, nombre.constData(), nullptr));
+    if (!destino)
+        return false;
+    const char *estado = cupsGetOption("printer-state", destino->num_options, destino->options);
+    const char *acepta = cupsGetOption("printer-is-accepting-jobs", destino->num_options, destino->options);
+    return !(estado && QByteArray(estado).toInt() == IPP_PSTATE_STOPPED) &&
+           !(acepta && QByteArray(acepta) == "false");
+}
+
 bool Imprimir_en_Bruto(const QString &impresora, const QString &documento, const QByteArray &datos,
                        int segundos_maximos)
 {

@@ -12,6 +12,9 @@ inline const QByteArray _IMPRESORA_ABRIR_CAJON = QByteArray::fromRawData("\x1B\x
 // Nombres de las impresoras instaladas, en el orden de CUPS; vacía si CUPS no responde.
 QStringList Impresoras_Instaladas();
 
+// Si CUPS tiene la cola `impresora` y acepta trabajos en ella (no está detenida ni los rechaza).
+bool Impresora_Acepta_Trabajos(const QString &impresora);
+
 // Segundos que CUPS mantiene vivo el trabajo del cajón (p. ej. con la impresora apagada):
 // pasado ese tiempo se cancela y el cajón ya no se abre cuando nadie lo espera.
 inline constexpr int _SEGUNDOS_MAXIMOS_TRABAJO_CAJON = 60;

@@ -49,6 +49,7 @@ public:
 
     bool Registrar(const tipo_atajo &atajo, int numero);
     void Quitar(int numero);
+    bool Registrada(int numero) const { return registros.contains(numero); }
     bool nativeEventFilter(const QByteArray &tipo, void *mensaje, qintptr *resultado) override;
 
 private:
@@ -299,6 +300,12 @@ void Desinterceptar_Tecla(int numero)
 {
     if (tipo_teclas_globales *teclas = Teclas_Globales().get())
         teclas->Quitar(numero);
+}
+
+bool Tecla_Interceptada(int numero)
+{
+    const tipo_teclas_globales *teclas = Teclas_Globales().get();
+    return teclas && teclas->Registrada(numero);
 }
 
 bool Sesion_Wayland()

@@ -22,6 +22,9 @@ bool Interceptar_Tecla(const QString &texto_shortcut, int numero);
 // Quita la tecla global `numero`; si no estaba, no hace nada.
 void Desinterceptar_Tecla(int numero);
 
+// Si la tecla global `numero` está registrada ahora (capturada en X11).
+bool Tecla_Interceptada(int numero);
+
 // Si la sesión gráfica es Wayland (XDG_SESSION_TYPE=wayland o WAYLAND_DISPLAY puesto): allí
 // una captura de X11 no ve el teclado de las demás aplicaciones, y la tecla de alerta debe
 // asignarse en la configuración de teclado del escritorio a la orden `orvalis --alerta`.

@@ -1,4 +1,4 @@
-// Identidad del PC en Linux: /proc/cpuinfo, la tabla DMI del firmware, los adaptadores
+// Identidad del PC en Linux: /proc/cpuinfo, el os-release del sistema, los adaptadores
 // de red de /sys/class/net y las huellas de la instalación del sistema.
 #include "Identidad_PC.h"
 #include "Registro_Diagnostico.h"
@@ -31,7 +31,7 @@ QString Nombre_Procesador(const QString &raiz)
             const qsizetype dos_puntos = linea.indexOf(u':');
             if (dos_puntos < 0 || linea.left(dos_puntos).trimmed() != QLatin1String(clave))
                 continue;
-            const QString valor = linea.mid(dos_puntos + 1).simplified();
+            QString valor = linea.mid(dos_puntos + 1).simplified();
             if (!valor.isEmpty())
                 return valor;
         }
@@ -39,22 +39,40 @@ QString Nombre_Procesador(const QString &raiz)
     return {};
 }
 
-// Fabricante y modelo del equipo; sin tabla DMI (placas ARM), el modelo del árbol de dispositivos.
-QString Nombre_Producto(const QString &raiz)
+// Un valor de os-release: entre comillas dobles (donde \ quita su sentido al carácter que
+// sigue), entre comillas simples o tal cual.
+QString Valor_Os_Release(const QString &valor)
 {
-    const QString dmi = raiz + QStringLiteral("/sys/class/dmi/id/");
-    const QString fabricante = Leer_Texto(dmi + QStringLiteral("sys_vendor")).simplified();
-    const QString producto = Leer_Texto(dmi + QStringLiteral("product_name")).simplified();
-    if (producto.isEmpty() || fabricante.isEmpty() || producto.startsWith(fabricante, Qt::CaseInsensitive)) {
-        const QString uno = producto.isEmpty() ? fabricante : producto;
-        if (!uno.isEmpty())
-            return uno;
-    } else {
-        return fabricante + u' ' + producto;
+    const qsizetype n = valor.size();
+    if (n >= 2 && valor.front() == u'\'' && valor.back() == u'\'')
+        return valor.mid(1, n - 2);
+    if (n < 2 || valor.front() != u'"' || valor.back() != u'"')
+        return valor;
+    QString resultado;
+    for (qsizetype i = 1; i < n - 1; ++i) {
+        if (valor[i] == u'\\' && i + 1 < n - 1)
+            ++i;
+        resultado += valor[i];
     }
-    QString modelo = Leer_Texto(raiz + QStringLiteral("/sys/firmware/devicetree/base/model"));
-    modelo.remove(QChar(0));
-    return modelo.simplified();
+    return resultado;
+}
+
+// El nombre del sistema operativo con su versión (PRETTY_NAME de os-release). Un os-release sin
+// él vale "Linux", lo que ese fichero da por supuesto; sin os-release, nada.
+QString Nombre_Sistema_Operativo(const QString &raiz)
+{
+    for (const char *ruta : {"/etc/os-release", "/usr/lib/os-release"}) {
+        if (!QFileInfo::exists(raiz + QLatin1String(ruta)))
+            continue;
+        const QStringList lineas = Leer_Texto(raiz + QLatin1String(ruta)).split(u'\n');
+        for (const QString &linea : lineas) {
+            const QString limpia = linea.trimmed();
+            if (limpia.startsWith(QLatin1String("PRETTY_NAME=")))
+                return Valor_Os_Release(limpia.mid(12)).simplified();
+        }
+        return QStringLiteral("Linux");
+    }
+    return {};
 }
 
 struct tipo_adaptador {
@@ -135,7 +153,7 @@ tipo_identidad_plataforma Leer_Identidad_Plataforma(const QString &raiz)
 {
     tipo_identidad_plataforma identidad;
     identidad.nombre_procesador = Nombre_Procesador(raiz);
-    identidad.nombre_producto = Nombre_Producto(raiz);
+    identidad.sistema_operativo = Nombre_Sistema_Operativo(raiz);
     identidad.direccion_mac = Direccion_MAC(raiz);
     identidad.fecha_instalacion = Fecha_Instalacion(raiz);
     return identidad;

@@ -6,7 +6,7 @@
 
 struct tipo_identidad_plataforma {
     QString nombre_procesador;   // "Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz"
-    QString nombre_producto;     // nombre del producto del sistema (fabricante y modelo del equipo)
+    QString sistema_operativo;   // nombre y versión: "Debian GNU/Linux 12 (bookworm)"
     QString direccion_mac;       // "00-1A-2B-3C-4D-5E"; vacía si no hay adaptador de red real
     QDateTime fecha_instalacion; // hora local; no válida cuando el sistema no la puede decir
 };

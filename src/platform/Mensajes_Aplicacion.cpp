@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 
-tipo_mensaje_aplicacion::tipo_mensaje_aplicacion(unsigned id, quint64 w, qint64 l)
-    : QEvent(Tipo()), id_mensaje(id), wParam(w), lParam(l)
+tipo_mensaje_aplicacion::tipo_mensaje_aplicacion(unsigned id, quint64 w, qint64 l,
+                                                 tipo_responder_mensaje responder_)
+    : QEvent(Tipo()), id_mensaje(id), wParam(w), lParam(l), responder(std::move(responder_))
 {}
 
 QEvent::Type tipo_mensaje_aplicacion::Tipo()
@@ -12,8 +13,10 @@ QEvent::Type tipo_mensaje_aplicacion::Tipo()
     return tipo;
 }
 
-void Publicar_Mensaje_Aplicacion(unsigned id_mensaje, quint64 wParam, qint64 lParam)
+void Publicar_Mensaje_Aplicacion(unsigned id_mensaje, quint64 wParam, qint64 lParam,
+                                 tipo_responder_mensaje responder)
 {
     if (QCoreApplication *aplicacion = QCoreApplication::instance())
-        QCoreApplication::postEvent(aplicacion, new tipo_mensaje_aplicacion(id_mensaje, wParam, lParam));
+        QCoreApplication::postEvent(
+            aplicacion, new tipo_mensaje_aplicacion(id_mensaje, wParam, lParam, std::move(responder)));
 }

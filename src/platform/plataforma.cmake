@@ -12,12 +12,13 @@ add_library(orvalis_plataforma STATIC
   Gestion_de_Teclado.cpp
   Mensajes_Aplicacion.cpp
   Nombres_Teclas.cpp
+  Notificacion_Escritorio.cpp
   Senales_Sesion.cpp
   Version_Programa.cpp)
 target_include_directories(orvalis_plataforma PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_plataforma
   PUBLIC orvalis_base Qt6::Core Qt6::Gui Qt6::Network
-  PRIVATE PkgConfig::XCB Cups::Cups)
+  PRIVATE PkgConfig::XCB Cups::Cups Qt6::DBus)
 
 # La versión del programa, incrustada como nota ELF en cada programa que enlaza este objeto.
 add_library(orvalis_version_incrustada OBJECT Version_Incrustada.cpp)

@@ -1,6 +1,7 @@
 // Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
-// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta; esa orden,
-// --version y --help no abren ninguna ventana y funcionan sin pantalla (por SSH, por ejemplo).
+// de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta y dice qué
+// pasó; `orvalis --estado` pregunta si la alarma está armada. Esas órdenes, --version y --help
+// no abren ninguna ventana y funcionan sin pantalla (por SSH, por ejemplo).
 #include "Ajustes_Instalacion.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -16,33 +17,47 @@
 #include "Ventanas_Programa.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScreen>
+#include <QThread>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-// Códigos de salida.
+// Códigos de salida. Los de `--alerta` distintos de estos son los de Codigo_Resultado_Alerta;
+// `--estado` sale con 0 (armada) o 1 (no armada).
 constexpr int _SALIDA_CORRECTA = 0;
 constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
 constexpr int _SALIDA_OTRA_COPIA = 3;
+constexpr int _SALIDA_SIN_RESPUESTA = 3;
 
 constexpr const char *_TEXTO_USO =
-    "Uso: orvalis [--alerta | --version | --help]\n"
+    "Uso: orvalis [--alerta | --estado | --version | --help]\n"
     "Programa de mostrador del servicio de alarma silenciosa Orvalis.\n"
     "\n"
     "Sin opciones arranca el programa (o pide a la copia que ya está en marcha que vuelva).\n"
     "  --alerta   pide a la copia en marcha que lance la alerta (para un atajo de teclado)\n"
+    "  --estado   pregunta a la copia en marcha si la alarma está armada\n"
     "  --version  escribe la versión del programa\n"
     "  --help     escribe esta ayuda\n"
     "\n"
-    "Códigos de salida de --alerta: 0 pedida, 1 no se pudo pedir, 2 el programa no está en marcha.\n";
+    "Códigos de salida de --alerta: 0 lanzada, 2 el programa no está en marcha, 3 no contesta,\n"
+    "4 ya se lanzó una hace menos de un minuto, 5 la pantalla de registro o de configuración\n"
+    "está abierta, 6 tomada como prueba de tecla, 7 anotada sin enviar (faltan datos).\n"
+    "Códigos de salida de --estado: 0 armada, 1 no armada, 2 el programa no está en marcha,\n"
+    "3 no contesta.\n";
 
 // Lo que pide la línea de órdenes. Las órdenes sin ventanas se reconocen antes de crear la
 // aplicación gráfica, que sin pantalla no se puede crear.
-enum class tipo_orden { Programa, Alerta, Version, Ayuda, Desconocida };
+enum class tipo_orden { Programa, Alerta, Estado, Version, Ayuda, Desconocida };
 
 tipo_orden Leer_Orden(int argc, char **argv)
 {
@@ -55,6 +70,8 @@ tipo_orden Leer_Orden(int argc, char **argv)
             return tipo_orden::Desconocida;
         if (std::strcmp(opcion, "--alerta") == 0)
             return tipo_orden::Alerta;
+        if (std::strcmp(opcion, "--estado") == 0)
+            return tipo_orden::Estado;
         if (std::strcmp(opcion, "--version") == 0)
             return tipo_orden::Version;
         if (std::strcmp(opcion, "--help") == 0 || std::strcmp(opcion, "-h") == 0)
@@ -64,29 +81,93 @@ tipo_orden Leer_Orden(int argc, char **argv)
     return tipo_orden::Programa;
 }
 
-int Pedir_Alerta_a_Copia_en_Marcha()
+// Lo que se espera a una copia de este usuario que tiene el cerrojo sin escuchar: se está
+// cerrando (y suelta el cerrojo tras soltar la base y parar el motor) o aún arranca.
+constexpr qint64 _ESPERA_COPIA_SIN_VENTANA = 20000; // ms
+constexpr unsigned long _PAUSA_ESPERA_COPIA = 200;  // ms
+
+// Tiempo que se espera la respuesta de la copia en marcha (ms).
+constexpr int _ESPERA_RESPUESTA = 15000;
+
+// Una petición a la copia en marcha: escribe su respuesta y sale con su código.
+int Pedir_a_Copia_en_Marcha(unsigned id_mensaje, const char *que)
 {
     const tipo_handle_ventana ventana = Handle_de_Ventana(QString::fromLatin1(_NOMBRE_APLICACION));
     if (ventana.es_nula()) {
-        std::fprintf(stderr, "Orvalis PC no está en marcha: no se puede lanzar la alerta.\n");
+        std::fprintf(stderr, "Orvalis PC no está en marcha: %s.\n", que);
         return _SALIDA_SIN_COPIA;
     }
-    if (!Enviar_Mensaje_a_Aplicacion(ventana, _CM_LANZAR_ALERTA, 0, 0)) {
-        std::fprintf(stderr, "No se pudo avisar a Orvalis PC para lanzar la alerta.\n");
-        return _SALIDA_ERROR;
+    tipo_respuesta_mensaje respuesta;
+    if (!Enviar_Mensaje_y_Esperar_Respuesta(ventana, id_mensaje, 0, 0, _ESPERA_RESPUESTA, respuesta)) {
+        std::fprintf(stderr, "Orvalis PC no contesta: %s.\n", que);
+        return _SALIDA_SIN_RESPUESTA;
     }
-    return _SALIDA_CORRECTA;
+    std::printf("%s\n", qUtf8Printable(respuesta.texto));
+    return respuesta.codigo;
 }
 
 // Un mensaje de una comprobación fallida, en un cuadro centrado en la pantalla.
-int Fallo_de_Arranque(const QString &texto)
+int Fallo_de_Arranque(const QString &texto, int salida = _SALIDA_ERROR)
 {
     qCCritical(log_consola, "%s", qPrintable(texto));
-    Mostrar_Mensaje(texto);
-    return _SALIDA_ERROR;
+    if (!Fin_Sesion_Pedida())
+        Mostrar_Mensaje(texto);
+    return salida;
 }
 
-int Ejecutar_Programa()
+// Fin de sesión con un cuadro a la vista: se cierra como si se hubiera contestado.
+void Cerrar_Cuadros()
+{
+    for (QWidget *ventana : QApplication::topLevelWidgets())
+        if (auto *cuadro = qobject_cast<QDialog *>(ventana); cuadro && cuadro->isVisible())
+            cuadro->done(QDialog::Rejected);
+}
+
+// Otra copia tiene el cerrojo. La de este usuario que escucha recibe la petición de volver y
+// esta termina sin más. Una que no escucha se está cerrando o aún arranca: se espera a que
+// suelte el cerrojo (entonces se queda en `cerrojo` y esta sigue; devuelve nada) o a que
+// escuche. La de otro usuario no se espera: un mensaje lo dice.
+std::optional<int> Copia_en_Marcha(const QString &nombre, tipo_handle_mutex &cerrojo)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    tipo_dueno_cerrojo dueno;
+    for (;;) {
+        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
+        if (Enviar_Mensaje_a_Aplicacion(ventana, _CM_RESTAURAR_APLICACION, 0, 0)) {
+            qCInfo(log_consola, "otra copia del programa está en marcha; se le pide que vuelva");
+            return _SALIDA_CORRECTA;
+        }
+        dueno = Dueno_del_Cerrojo(nombre);
+        if ((dueno.conocido && !dueno.propio) || reloj.elapsed() > _ESPERA_COPIA_SIN_VENTANA ||
+            Fin_Sesion_Pedida())
+            break;
+        QThread::msleep(_PAUSA_ESPERA_COPIA);
+        if (!Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo)) {
+            qCInfo(log_consola, "la copia anterior del programa ha terminado");
+            return std::nullopt;
+        }
+    }
+    if (Fin_Sesion_Pedida())
+        return _SALIDA_CORRECTA;
+    return Fallo_de_Arranque(Texto_Otra_Sesion(dueno.conocido ? dueno.usuario : QString()),
+                             _SALIDA_OTRA_COPIA);
+}
+
+// Tras una actualización, la versión nueva arranca en lugar de esta, una sola vez: al final
+// del cierre o, si el cierre por fin de sesión no acaba a tiempo, justo antes de terminar.
+void Arrancar_Version_Nueva()
+{
+    static std::atomic<bool> arrancada{false};
+    if (arrancada.exchange(true))
+        return;
+    const QFileInfo programa(QCoreApplication::applicationFilePath());
+    if (!Ejecutar_Aplicacion(programa.absolutePath() + QLatin1Char('/'), programa.fileName(), QString(),
+                             true))
+        qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
+}
+
+int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
 {
     // Comprobaciones, en orden; la primera que falla termina.
     const QScreen *pantalla = QGuiApplication::primaryScreen();
@@ -98,41 +179,70 @@ int Ejecutar_Programa()
     const QString nombre = QString::fromLatin1(_NOMBRE_APLICACION);
     vg_configuracion_alerta_pc.nombre_de_todos_los_caption_de_los_formularios = nombre;
     tipo_handle_mutex cerrojo = 0;
-    if (Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo)) {
-        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
-        const bool avisada = Enviar_Mensaje_a_Aplicacion(ventana, _CM_RESTAURAR_APLICACION, 0, 0);
-        qCInfo(log_consola, "otra copia del programa está en marcha; %s",
-               avisada ? "se le pide que vuelva" : "no se encuentra su ventana");
-        return avisada ? _SALIDA_CORRECTA : _SALIDA_OTRA_COPIA;
-    }
+    if (Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo))
+        if (const std::optional<int> salida = Copia_en_Marcha(nombre, cerrojo))
+            return *salida;
     vg_configuracion_alerta_pc.mutex_handle = cerrojo;
+    if (Fin_Sesion_Pedida())
+        return _SALIDA_CORRECTA;
 
     int resultado = _SALIDA_CORRECTA;
+    bool reiniciar = false;
     {
         tipo_ventanas_programa ventanas;
         QString error;
         if (!ventanas.Crear(error)) {
-            resultado = Fallo_de_Arranque(error);
+            resultado = Fin_Sesion_Pedida() ? _SALIDA_CORRECTA : Fallo_de_Arranque(error);
         } else {
             // La otra copia que arranque encuentra esta cuando ya tiene sus ventanas.
             Publicar_Ventana(nombre);
-            tipo_aviso_fin_sesion fin_sesion;
-            QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &fin_sesion,
-                             [&ventanas] { ventanas.Cerrar(); });
+            // El fin de sesión cierra como la consola, fuera del cuadro que pudiera estar a la
+            // vista (ya cerrado): en el bucle de mensajes principal.
+            QObject contexto;
+            QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &contexto,
+                             [&contexto, &ventanas] {
+                                 QMetaObject::invokeMethod(
+                                     &contexto, [&ventanas] { ventanas.Cerrar(); }, Qt::QueuedConnection);
+                             });
+            Fijar_Ultima_Accion([] {
+                if (vg_configuracion_alerta_pc.reiniciar_alerta)
+                    Arrancar_Version_Nueva();
+            });
             if (Sesion_Wayland())
                 qCWarning(log_consola, "%s", _TEXTO_TECLA_EN_WAYLAND);
             ventanas.Mostrar_Primera_Ventana();
             resultado = QApplication::exec();
+            reiniciar = vg_configuracion_alerta_pc.reiniciar_alerta;
         }
     }
+    // La base ya está suelta (las ventanas no existen); el motor se para. Solo entonces la
+    // versión nueva puede abrirla.
+    Retirar_Ventana();
     Cerrar_Motor_Base_Datos();
+    if (reiniciar) {
+        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
+        Arrancar_Version_Nueva();
+    }
     return resultado;
+}
+
+// Las órdenes a la copia en marcha no abren ninguna ventana: funcionan también sin pantalla
+// (desde una sesión remota o un programa de vigilancia).
+int Orden_a_Copia_en_Marcha(int argc, char **argv, unsigned id_mensaje, const char *que)
+{
+    QCoreApplication aplicacion(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
+    Instalar_Registro_Diagnostico("orvalis");
+    return Pedir_a_Copia_en_Marcha(id_mensaje, que);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // La copia que arranca otra tras una actualización le deja sus salidas; si quien las leía ya
+    // no está, escribir una línea del registro no debe terminar el programa.
+    std::signal(SIGPIPE, SIG_IGN);
     switch (Leer_Orden(argc, argv)) {
     case tipo_orden::Version:
         std::printf("orvalis %s\n", ORVALIS_VERSION);
@@ -143,12 +253,10 @@ int main(int argc, char **argv)
     case tipo_orden::Desconocida:
         std::fprintf(stderr, "orvalis: opciones no reconocidas\n\n%s", _TEXTO_USO);
         return _SALIDA_ERROR;
-    case tipo_orden::Alerta: {
-        QCoreApplication aplicacion(argc, argv);
-        QCoreApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
-        Instalar_Registro_Diagnostico("orvalis");
-        return Pedir_Alerta_a_Copia_en_Marcha();
-    }
+    case tipo_orden::Alerta:
+        return Orden_a_Copia_en_Marcha(argc, argv, _CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
+    case tipo_orden::Estado:
+        return Orden_a_Copia_en_Marcha(argc, argv, _CM_CONSULTAR_ESTADO, "la alarma no está armada");
     case tipo_orden::Programa:
         break;
     }
@@ -156,6 +264,7 @@ int main(int argc, char **argv)
 
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
+    Vigilar_Senales_Fin_Sesion();
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(_NOMBRE_APLICACION));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -163,8 +272,12 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("Orvalis"));
     Instalar_Registro_Diagnostico("orvalis");
 
+    // Desde aquí, un fin de sesión cierra el cuadro que esté a la vista.
+    tipo_aviso_fin_sesion fin_sesion;
+    QObject::connect(&fin_sesion, &tipo_aviso_fin_sesion::Fin_Sesion, &fin_sesion, &Cerrar_Cuadros);
+
     QString error;
     if (!Cargar_Ajustes_Instalacion(Carpeta_Instalacion(), &error))
         return Fallo_de_Arranque(error);
-    return Ejecutar_Programa();
+    return Ejecutar_Programa(fin_sesion);
 }

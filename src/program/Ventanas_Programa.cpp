@@ -16,13 +16,24 @@
 #include "Recoger_Datos_de_Cliente.h"
 #include "Registro.h"
 #include "Registro_Diagnostico.h"
+#include "Senales_Sesion.h"
 #include "main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+// Lo que se espera a una base de datos que otro proceso tiene abierta, y cada cuánto se mira.
+constexpr qint64 _ESPERA_BASE_EN_USO = 15000;     // ms
+constexpr unsigned long _PAUSA_BASE_EN_USO = 250; // ms
+
+} // namespace
 
 tipo_ventanas_programa::tipo_ventanas_programa() = default;
 
@@ -45,15 +56,22 @@ tipo_ventanas_programa::~tipo_ventanas_programa()
 bool tipo_ventanas_programa::Crear(QString &error)
 {
     primero = std::make_unique<TF_Primero_MainForm>();
-    // Programas que apartó una actualización anterior.
+    configuracion = std::make_unique<TF_Configuracion>();
+    consultas = std::make_unique<TF_Consultas_BD>();
+    // Tras una actualización, la copia anterior puede tener aún la base abierta unos segundos.
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error)) {
+        if (!consultas->Base_en_Uso() || reloj.elapsed() > _ESPERA_BASE_EN_USO || Fin_Sesion_Pedida())
+            return false;
+        qCInfo(log_consola, "La base de datos está en uso por otro proceso; se vuelve a intentar");
+        QThread::msleep(_PAUSA_BASE_EN_USO);
+        error.clear();
+    }
+    // Los programas que apartó una actualización: la versión nueva ya arrancó y tiene su base.
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
                     Patron_Programas_Apartados(programa.fileName()), false);
-
-    configuracion = std::make_unique<TF_Configuracion>();
-    consultas = std::make_unique<TF_Consultas_BD>();
-    if (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error))
-        return false;
     Rellenar_Direcciones_Servidores();
 
     recoger_datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(*consultas);
@@ -74,19 +92,39 @@ void tipo_ventanas_programa::Mostrar(QWidget *ventana)
     ventana->show();
     ventana->raise();
     ventana->activateWindow();
+    // Otra pantalla a la vista puede cambiar el estado de la alarma.
+    main->Pedir_Evaluacion_Estado();
 }
 
 void tipo_ventanas_programa::Conectar()
 {
-    primero->Tecla_Alerta = [this](QObject *emisor) { main->L_AlertaClick(emisor); };
+    primero->Tecla_Alerta = [this](QObject *emisor) { return main->L_AlertaClick(emisor); };
+    primero->Consultar_Estado = [this] { return main->Estado_Alarma(); };
+    // Registrado (la primera regla del arranque no lleva al registro) y con los datos del cliente.
+    main->Datos_Completos = [] {
+        return Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas, true) !=
+                   tipo_primera_ventana::Registro &&
+               TF_Entrada::Tenemos_Todos_los_Datos();
+    };
+    main->Pantalla_de_Datos_Visible = [this] { return registro->isVisible() || recoger_datos->isVisible(); };
     primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
-    primero->Restaurar = [this] { main->Restaurar_Aplicacion(); };
+    // Con la pantalla de datos a la vista no sale ninguna alerta; en su prueba, la petición es
+    // la tecla probada.
+    primero->Situacion_Alerta = [this] {
+        tipo_situacion_alerta situacion;
+        situacion.pantalla_de_datos_activa = recoger_datos->Pantalla_Activa();
+        situacion.prueba_de_tecla_en_marcha = recoger_datos->Prueba_en_Marcha();
+        situacion.alerta_permitida = vg_datos_enviar_alertas.permitir_nueva_alerta_real;
+        return situacion;
+    };
+    primero->Restaurar = [this] { return main->Restaurar_Aplicacion(); };
 
     const auto mostrar_main = [this] { Mostrar(main.get()); };
     main->Mostrar_Historico = [this] { Mostrar(historico.get()); };
     main->Mostrar_Configuracion = [this] { Mostrar(recoger_datos.get()); };
     main->Mostrar_Informacion = [this] { Mostrar(informacion.get()); };
     main->Mostrar_Entrada = [this] { Mostrar(entrada.get()); };
+    main->Quitar_Canal = [] { Retirar_Ventana(); };
     main->Quitar_Filtro_Mensajes = [this] { primero->Quitar_Filtro(); };
     historico->Mostrar_Main = mostrar_main;
     informacion->Mostrar_Main = mostrar_main;
@@ -102,6 +140,7 @@ void tipo_ventanas_programa::Conectar()
 
     registro->Solicitud_Listado = [this](std::int16_t datos) { actualizaciones->Solicitud_Listado(datos); };
     registro->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
+    registro->Alertas_Renumeradas = [this] { main->Alertas_Renumeradas(); };
     registro->Salir_Programa = [this] { Cerrar(); };
 
     recoger_datos->Solicitud_Listado = [this](std::int16_t datos) {

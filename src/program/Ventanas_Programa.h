@@ -38,7 +38,7 @@ public:
 
 private:
     void Conectar();
-    static void Mostrar(QWidget *ventana);
+    void Mostrar(QWidget *ventana);
 
     std::unique_ptr<TF_Primero_MainForm> primero;
     std::unique_ptr<TF_Configuracion> configuracion;

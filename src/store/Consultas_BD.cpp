@@ -85,24 +85,38 @@ template <class R> R TF_Consultas_BD::Por_Clave(std::int32_t clave)
     return registro;
 }
 
+template <class R>
+tipo_lectura TF_Consultas_BD::Primera_Fila(const QString &sql, const QVariantList &valores, R &registro)
+{
+    return Leer_Primera_Fila(_TABLAS[Tabla_Registro(registro)], Campos_Registro(registro), Q_Consulta, sql,
+                             valores);
+}
+
 template <class R> R TF_Consultas_BD::Primera_Fila(const QString &sql, const QVariantList &valores)
 {
     R registro;
-    Leer_Primera_Fila(_TABLAS[Tabla_Registro(registro)], Campos_Registro(registro), Q_Consulta, sql, valores);
+    Primera_Fila(sql, valores, registro);
     return registro;
+}
+
+bool TF_Consultas_BD::Anotar_Escritura(bool correcta)
+{
+    if (Escritura_Terminada)
+        Escritura_Terminada(correcta);
+    return correcta;
 }
 
 bool TF_Consultas_BD::Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit)
 {
-    return Insertar(_TABLAS[tabla], campos, Q_Consulta, hacer_commit);
+    return Anotar_Escritura(Insertar(_TABLAS[tabla], campos, Q_Consulta, hacer_commit));
 }
 
 bool TF_Consultas_BD::Borrar_Todo(std::int16_t tabla, bool hacer_commit)
 {
     if (!Ejecutar_Sentencia(Q_Consulta, QLatin1String("DELETE FROM ") + _TABLAS[tabla].nombre_tabla))
-        return false;
+        return Anotar_Escritura(false);
     Q_Consulta.consulta.finish();
-    return !hacer_commit || UC_Alertas.Commit();
+    return Anotar_Escritura(!hacer_commit || UC_Alertas.Commit());
 }
 
 // ---------------------------------------------------------------- Configuraciones
@@ -114,8 +128,16 @@ tipo_configuraciones TF_Consultas_BD::Consulta_T_Configuraciones(std::int32_t id
 
 tipo_configuraciones TF_Consultas_BD::Consulta_T_Configuraciones(const QString &denominacion)
 {
-    return Primera_Fila<tipo_configuraciones>(
-        QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"), {denominacion});
+    tipo_configuraciones configuracion;
+    Consulta_T_Configuraciones(denominacion, configuracion);
+    return configuracion;
+}
+
+tipo_lectura TF_Consultas_BD::Consulta_T_Configuraciones(const QString &denominacion,
+                                                         tipo_configuraciones &configuracion)
+{
+    return Primera_Fila(QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"), {denominacion},
+                        configuracion);
 }
 
 bool TF_Consultas_BD::Insertar_T_Configuraciones(tipo_configuraciones &configuracion, bool hacer_commit)
@@ -157,8 +179,16 @@ tipo_al_moviles_a_llamar TF_Consultas_BD::Consulta_T_AL_Moviles_a_Llamar(std::in
 
 tipo_al_moviles_a_llamar TF_Consultas_BD::Consulta_T_AL_Moviles_a_Llamar(const QString &numero_movil)
 {
-    return Primera_Fila<tipo_al_moviles_a_llamar>(
-        QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar WHERE movil=?"), {numero_movil});
+    tipo_al_moviles_a_llamar movil_a_llamar;
+    Consulta_T_AL_Moviles_a_Llamar(numero_movil, movil_a_llamar);
+    return movil_a_llamar;
+}
+
+tipo_lectura TF_Consultas_BD::Consulta_T_AL_Moviles_a_Llamar(const QString &numero_movil,
+                                                             tipo_al_moviles_a_llamar &movil_a_llamar)
+{
+    return Primera_Fila(QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar WHERE movil=?"), {numero_movil},
+                        movil_a_llamar);
 }
 
 bool TF_Consultas_BD::Insertar_T_AL_Moviles_a_Llamar(tipo_al_moviles_a_llamar &movil_a_llamar,
@@ -171,7 +201,7 @@ bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_lla
 {
     tipo_clave clave;
     clave[1] = QString::number(id_movil_a_llamar);
-    return Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit);
+    return Anotar_Escritura(Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit));
 }
 
 bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit)
@@ -232,8 +262,10 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
 {
     // Lo que hubiera pendiente en la transacción se confirma antes, para no deshacerlo aquí.
     if (!UC_Alertas.Commit())
-        return false;
-    bool correcto = Insertar_T_AL_Alertas(alerta, false);
+        return Anotar_Escritura(false);
+    const std::int32_t clave = alerta.id_alerta;
+    bool correcto = Insertar(_TABLAS[_TABLA_AL_ALERTAS], Campos_Registro(alerta), Q_Consulta, false, nullptr,
+                             tipo_escritura::fila_nueva);
     // Las claves nuevas de las entregas salen del generador de una vez.
     std::int64_t nuevas = 0;
     for (const auto &ldalerta : ldalertas)
@@ -253,13 +285,74 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     // Todas las entregas en una sola sentencia.
     correcto = correcto && Insertar_Filas(_TABLAS[_TABLA_AL_LDALERTAS], filas, Q_Consulta);
     if (correcto && UC_Alertas.Commit())
-        return true;
+        return Anotar_Escritura(true);
     UC_Alertas.Rollback();
-    alerta.id_alerta = 0;
+    alerta.id_alerta = clave;
     for (auto &ldalerta : ldalertas)
         ldalerta.id_ldalerta = 0;
     qCWarning(log_base_datos, "No se pudo guardar la alerta con sus entregas; no queda nada de ella");
-    return false;
+    return Anotar_Escritura(false);
+}
+
+std::optional<std::int32_t> TF_Consultas_BD::Reservar_Id_Alerta()
+{
+    const std::optional<std::int64_t> id = Consulta_Id_Tabla(_TABLA_AL_ALERTAS, 1, Q_Consulta, true);
+    if (!id)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*id);
+}
+
+bool TF_Consultas_BD::Vaciar_Alertas_para_Nueva_Numeracion(std::int32_t id_alerta_maximo,
+                                                           QList<QPair<std::int32_t, std::int32_t>> &movidas)
+{
+    movidas.clear();
+    // Las que no llegaron al servidor, con sus entregas, se leen antes de borrar nada.
+    struct tipo_no_entregada {
+        tipo_al_alertas alerta;
+        std::vector<tipo_al_ldalertas> ldalertas;
+    };
+    std::vector<tipo_no_entregada> no_entregadas;
+    // Estado -1: no entregada al servidor.
+    if (!Ejecutar_Sentencia(
+            Q_Consulta, QStringLiteral("SELECT * FROM AL_Alertas WHERE estado_alerta=-1 ORDER BY id_alerta")))
+        return false;
+    while (Q_Consulta.consulta.next()) {
+        tipo_no_entregada no_entregada;
+        if (Cargar_Valores_en_Registro(_TABLA_AL_ALERTAS, no_entregada.alerta, Q_Consulta.consulta, QString(),
+                                       false))
+            no_entregadas.push_back(no_entregada);
+    }
+    Q_Consulta.consulta.finish();
+    for (tipo_no_entregada &no_entregada : no_entregadas) {
+        if (!Ejecutar_Sentencia(
+                Q_Consulta,
+                QStringLiteral("SELECT * FROM AL_LDAlertas WHERE id_alerta=? ORDER BY id_ldalerta"),
+                {no_entregada.alerta.id_alerta}))
+            return false;
+        while (Q_Consulta.consulta.next()) {
+            tipo_al_ldalertas ldalerta;
+            if (Cargar_Valores_en_Registro(_TABLA_AL_LDALERTAS, ldalerta, Q_Consulta.consulta, QString(),
+                                           false))
+                no_entregada.ldalertas.push_back(ldalerta);
+        }
+        Q_Consulta.consulta.finish();
+    }
+    if (!Eliminar_T_AL_Alertas(false) || !Eliminar_T_AL_LDAlertas(false) ||
+        !Actualizar_Generador(_TABLA_AL_ALERTAS, id_alerta_maximo, false))
+        return false;
+    for (tipo_no_entregada &no_entregada : no_entregadas) {
+        const std::int32_t vieja = no_entregada.alerta.id_alerta;
+        no_entregada.alerta.id_alerta = 0;
+        if (!Insertar_T_AL_Alertas(no_entregada.alerta, false))
+            return false;
+        for (tipo_al_ldalertas &ldalerta : no_entregada.ldalertas) {
+            ldalerta.id_alerta = no_entregada.alerta.id_alerta;
+            if (!Insertar_T_AL_LDAlertas(ldalerta, false))
+                return false;
+        }
+        movidas.append({vieja, no_entregada.alerta.id_alerta});
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- AL_Versiones
@@ -271,8 +364,16 @@ tipo_al_versiones TF_Consultas_BD::Consulta_T_AL_Versiones(std::int32_t id_versi
 
 tipo_al_versiones TF_Consultas_BD::Consulta_T_AL_Versiones_Ultima()
 {
-    return Primera_Fila<tipo_al_versiones>(
-        QStringLiteral("SELECT FIRST 1 * FROM AL_Versiones ORDER BY fecha_hora_U DESC,id_version DESC"), {});
+    tipo_al_versiones al_version;
+    Consulta_T_AL_Versiones_Ultima(al_version);
+    return al_version;
+}
+
+tipo_lectura TF_Consultas_BD::Consulta_T_AL_Versiones_Ultima(tipo_al_versiones &al_version)
+{
+    return Primera_Fila(
+        QStringLiteral("SELECT FIRST 1 * FROM AL_Versiones ORDER BY fecha_hora_U DESC,id_version DESC"), {},
+        al_version);
 }
 
 bool TF_Consultas_BD::Insertar_T_AL_Versiones(tipo_al_versiones &al_version, bool hacer_commit)
@@ -318,10 +419,15 @@ bool TF_Consultas_BD::Actualizar_Generador(std::int16_t id_tabla, std::int64_t n
 {
     if (id_tabla < 1 || id_tabla > _NUMERO_TABLAS || _TABLAS[id_tabla].generador.isEmpty())
         return false;
-    // SET GENERATOR no admite parámetros: el valor es un entero y se escribe en decimal.
-    if (!Ejecutar_Sentencia(Q_Consulta, QLatin1String("SET GENERATOR ") + _TABLAS[id_tabla].generador +
-                                            QLatin1String(" TO ") + QString::number(nuevo_valor)))
+    const std::optional<std::int64_t> actual = Consulta_Id_Tabla(id_tabla, 0, Q_Consulta, false);
+    if (!actual)
         return false;
-    Q_Consulta.consulta.finish();
+    // SET GENERATOR no admite parámetros: el valor es un entero y se escribe en decimal.
+    if (*actual < nuevo_valor) {
+        if (!Ejecutar_Sentencia(Q_Consulta, QLatin1String("SET GENERATOR ") + _TABLAS[id_tabla].generador +
+                                                QLatin1String(" TO ") + QString::number(nuevo_valor)))
+            return false;
+        Q_Consulta.consulta.finish();
+    }
     return !hacer_commit || UC_Alertas.Commit();
 }

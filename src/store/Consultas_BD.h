@@ -8,10 +8,14 @@
 #include "Ajustes_Instalacion.h"
 
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class TF_Configuracion;
@@ -36,10 +40,18 @@ public:
 
     // La conexión, para las ventanas que hacen consultas propias sobre ella.
     tipo_conexion_bd &Conexion() { return UC_Alertas; }
+    // FormCreate falló porque otro proceso tiene la base abierta.
+    bool Base_en_Uso() const { return UC_Alertas.En_Uso(); }
+
+    // Tras cada escritura de estas operaciones, con su resultado: la consola vigila así que la
+    // base siga guardando.
+    std::function<void(bool correcta)> Escritura_Terminada;
 
     // Configuraciones
     tipo_configuraciones Consulta_T_Configuraciones(std::int32_t id_configuracion);
     tipo_configuraciones Consulta_T_Configuraciones(const QString &denominacion);
+    // La misma lectura, diciendo si hubo fila, no la hubo o la lectura falló.
+    tipo_lectura Consulta_T_Configuraciones(const QString &denominacion, tipo_configuraciones &configuracion);
     bool Insertar_T_Configuraciones(tipo_configuraciones &configuracion, bool hacer_commit);
     bool Eliminar_T_Configuraciones(std::int32_t id_configuracion, bool hacer_commit);
 
@@ -51,6 +63,8 @@ public:
     // AL_Moviles_a_Llamar
     tipo_al_moviles_a_llamar Consulta_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar);
     tipo_al_moviles_a_llamar Consulta_T_AL_Moviles_a_Llamar(const QString &numero_movil);
+    tipo_lectura Consulta_T_AL_Moviles_a_Llamar(const QString &numero_movil,
+                                                tipo_al_moviles_a_llamar &movil_a_llamar);
     bool Insertar_T_AL_Moviles_a_Llamar(tipo_al_moviles_a_llamar &movil_a_llamar, bool hacer_commit);
     bool Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar, bool hacer_commit);
     bool Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit);
@@ -67,15 +81,27 @@ public:
     bool Insertar_T_AL_LDAlertas(tipo_al_ldalertas &ldalerta, bool hacer_commit);
     bool Eliminar_T_AL_LDAlertas(bool hacer_commit);
 
-    // Una alerta nueva (clave 0) y sus filas de entrega en una sola transacción: o quedan
-    // todas o ninguna. Las claves nuevas quedan en los registros; si falla, vuelven a 0.
+    // Una alerta nueva y sus filas de entrega en una sola transacción: o quedan todas o
+    // ninguna. La alerta lleva la clave que ya tiene (una reservada) o, con clave 0, una del
+    // generador; es una fila nueva: si su clave ya existe, falla sin tocar la otra. Las claves
+    // nuevas quedan en los registros; si falla, la alerta conserva la suya y las entregas
+    // vuelven a 0.
     bool Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
                                              std::vector<tipo_al_ldalertas> &ldalertas);
+    // Reserva una clave de alerta del generador (sin escribir ninguna fila); nada si no se puede.
+    std::optional<std::int32_t> Reservar_Id_Alerta();
+    // Re-registro: vacía el histórico de alertas y lleva el generador de alertas hasta
+    // `id_alerta_maximo` si está por debajo. Las alertas que nunca llegaron al servidor (estado
+    // -1) no se pierden: vuelven a escribirse, con sus filas de entrega, con claves nuevas de
+    // esa numeración; `movidas` recibe cada clave vieja con su nueva. Sin confirmar.
+    bool Vaciar_Alertas_para_Nueva_Numeracion(std::int32_t id_alerta_maximo,
+                                              QList<QPair<std::int32_t, std::int32_t>> &movidas);
 
     // AL_Versiones
     tipo_al_versiones Consulta_T_AL_Versiones(std::int32_t id_version);
     // La de mayor fecha_hora_U y, a igualdad, mayor id_version.
     tipo_al_versiones Consulta_T_AL_Versiones_Ultima();
+    tipo_lectura Consulta_T_AL_Versiones_Ultima(tipo_al_versiones &al_version);
     bool Insertar_T_AL_Versiones(tipo_al_versiones &al_version, bool hacer_commit);
 
     // AL_Anuncios
@@ -85,14 +111,18 @@ public:
     tipo_al_anuncios Consulta_T_AL_Anuncios_Anuncio(std::int16_t tipo);
     bool Insertar_T_AL_Anuncios(tipo_al_anuncios &anuncio, bool hacer_commit);
 
-    // Generadores: el siguiente valor que dé será nuevo_valor + 1.
+    // Generadores: el siguiente valor que dé será nuevo_valor + 1, o el que ya iba a dar si es
+    // mayor: un generador nunca vuelve atrás (daría claves ya usadas).
     bool Actualizar_Generador(std::int16_t id_tabla, std::int64_t nuevo_valor, bool hacer_commit);
 
 private:
     template <class R> R Por_Clave(std::int32_t clave);
+    template <class R>
+    tipo_lectura Primera_Fila(const QString &sql, const QVariantList &valores, R &registro);
     template <class R> R Primera_Fila(const QString &sql, const QVariantList &valores);
     bool Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit);
     bool Borrar_Todo(std::int16_t tabla, bool hacer_commit);
+    bool Anotar_Escritura(bool correcta);
     void Cargar_Logotipos();
 
     tipo_conexion_bd UC_Alertas;

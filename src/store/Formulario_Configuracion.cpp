@@ -53,6 +53,26 @@ template <class R> std::vector<R> Filas_Validas(tipo_consulta_bd &consulta, cons
 
 } // namespace
 
+tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd)
+{
+    tipo_recuento_moviles recuento;
+    tipo_consulta_bd consulta(bd.Conexion());
+    if (Ejecutar_Sentencia(consulta, QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar")))
+        while (consulta.consulta.next()) {
+            tipo_al_moviles_a_llamar movil;
+            ++recuento.filas;
+            if (Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta, QString(),
+                                           false)) {
+                ++recuento.verificadas;
+                recuento.reciben += movil.activado == 1;
+            }
+        }
+    consulta.consulta.finish();
+    if (bd.Conexion().Transaccion_Activa())
+        bd.Conexion().Commit();
+    return recuento;
+}
+
 TF_Configuracion::TF_Configuracion(tipo_fuente_identidad fuente_identidad,
                                    tipo_fuente_aleatoria fuente_aleatoria)
     : identidad(std::move(fuente_identidad)), aleatorio(std::move(fuente_aleatoria))
@@ -79,7 +99,7 @@ bool TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd, QString &error)
     const tipo_identidad_plataforma plataforma = identidad();
     vg_datos_movil.numero_de_movil = tipo_numero_de_movil{};
     vg_datos_movil.modelo_de_movil = Limpiar_Texto(plataforma.nombre_procesador);
-    vg_datos_movil.sistema_operativo = Limpiar_Texto(plataforma.nombre_producto);
+    vg_datos_movil.sistema_operativo = Limpiar_Texto(plataforma.sistema_operativo);
     vg_datos_movil.MAC_red = Limpiar_Texto(plataforma.direccion_mac);
     vg_datos_movil.fecha_instalacion_windows =
         plataforma.fecha_instalacion.isValid()
@@ -152,6 +172,16 @@ bool TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd, QString &error)
     }
     vg_datos_enviar_alertas.hay_contraseña_alerta =
         vg_datos_enviar_alertas.contraseña_alerta != sin_contraseña;
+
+    // Celulares que ya no se pueden comprobar (la suma se firmó con otra generación): ninguna
+    // alerta llegaría a nadie, y hay que decirlo.
+    const tipo_recuento_moviles moviles = Contar_Moviles_a_Llamar(bd);
+    vg_datos_enviar_alertas.destinatarios_sin_verificar = moviles.Sin_Verificar();
+    if (moviles.Sin_Verificar())
+        qCCritical(log_base_datos,
+                   "Ninguna de las %d filas de celulares pasa su comprobación: las alertas no llegarán a "
+                   "ningún celular",
+                   moviles.filas);
 
     // 9. Contador de arranques.
     tipo_configuraciones conexiones =

@@ -114,12 +114,24 @@ struct tipo_vg_datos_enviar_alertas {
     std::uint8_t longitud_numero_movil_en_pais = 9;
     bool permitir_nueva_alerta_real = true;
     std::int32_t proximo_id_alerta = 1;
+    // Al arrancar había filas de celulares y ninguna pasó su comprobación (una generación de la
+    // suma dañada): las alertas no llegarían a ningún celular.
+    bool destinatarios_sin_verificar = false;
 };
 
 extern tipo_configuracion_alarma_pc vg_configuracion_alerta_pc;
 extern tipo_vg_datos_cliente vg_datos_cliente;
 extern tipo_vg_datos_movil vg_datos_movil;
 extern tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
+
+// Las filas de la lista de celulares a los que avisar y cuántas pasan su comprobación.
+struct tipo_recuento_moviles {
+    int filas = 0;
+    int verificadas = 0;
+    int reciben = 0; // verificadas y con las alertas activadas
+    bool Sin_Verificar() const { return filas > 0 && verificadas == 0; }
+};
+tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd);
 
 // Cargador de la configuración: lee las entradas en los registros del proceso y lleva la
 // generación de la suma de las filas (la primera vez la crea y vuelve a firmar las filas

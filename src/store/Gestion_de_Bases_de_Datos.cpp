@@ -137,6 +137,16 @@ QString Descripcion_Error(const QSqlError &error)
     return texto.simplified();
 }
 
+// El motor embebido abre el fichero en exclusiva: mientras otro proceso lo tiene, la apertura
+// falla al bloquearlo ("I/O error during "lock" operation ... Database already opened with
+// engine instance, incompatible with current"). El controlador solo da el texto del motor.
+bool Error_Base_en_Uso(const QSqlError &error)
+{
+    const QString texto = error.databaseText();
+    return texto.contains(QLatin1String("already opened with engine instance")) ||
+           texto.contains(QLatin1String("during \"lock\" operation"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- conexión
@@ -186,6 +196,7 @@ bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &donde, const QStri
     base.setUserName(usuario);
     base.setPassword(contraseña);
     base.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    en_uso = false;
     // Un servidor que acepta la conexión y no contesta dejaría la apertura esperando sin
     // límite: antes se le pregunta con una espera acotada.
     if (!ubicacion.embebida() && !Servidor_BD_Atiende(ubicacion, usuario, contraseña)) {
@@ -194,6 +205,7 @@ bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &donde, const QStri
         return false;
     }
     if (!base.open()) {
+        en_uso = Error_Base_en_Uso(base.lastError());
         error = QStringLiteral("No se puede abrir la base de datos %1: %2")
                     .arg(fichero, Descripcion_Error(base.lastError()));
         qCWarning(log_base_datos, "%s", qPrintable(error));
@@ -622,29 +634,41 @@ QString Crear_Cadena_Campos_para_Consulta_Renombrando(std::int16_t numero_tabla,
     return piezas.join(QLatin1Char(','));
 }
 
-bool Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &c,
-                       const QString &sql, const QVariantList &valores)
+tipo_lectura Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos,
+                               tipo_consulta_bd &c, const QString &sql, const QVariantList &valores)
 {
+    bool ejecutada = Ejecutar_Sentencia(c, sql, valores);
     bool valida = false;
-    if (Ejecutar_Sentencia(c, sql, valores)) {
+    if (ejecutada) {
         tipo_conexion_bd::tipo_espera espera(c.conexion);
         while (!valida && c.consulta.next())
             valida = Cargar_Valores_en_Registro(tabla, campos, c.consulta, QString(), false);
     }
+    // Un error al traer las filas también acaba el bucle: no es que no haya fila.
+    if (ejecutada && !valida && c.consulta.lastError().isValid()) {
+        const QString error = Descripcion_Error(c.consulta.lastError());
+        qCWarning(log_base_datos, "La lectura ha fallado al traer las filas: %s (%s)", qPrintable(sql),
+                  qPrintable(error));
+        c.conexion.Anotar_Fallo(error);
+        c.conexion.Comprobar_Perdida();
+        ejecutada = false;
+    }
     if (!valida)
         Valores_a_0(tabla, campos);
     c.consulta.finish();
-    return valida;
+    if (!ejecutada)
+        return tipo_lectura::fallida;
+    return valida ? tipo_lectura::fila : tipo_lectura::sin_fila;
 }
 
-bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const tipo_campos_registro &campos,
-                      tipo_consulta_bd &c)
+tipo_lectura Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave,
+                              const tipo_campos_registro &campos, tipo_consulta_bd &c)
 {
     QString sql = QLatin1String("SELECT * FROM ") + tabla.nombre_tabla;
     QVariantList valores;
     if (!Condicion_Clave(tabla, clave, sql, valores)) {
         Valores_a_0(tabla, campos);
-        return false;
+        return tipo_lectura::sin_fila;
     }
     return Leer_Primera_Fila(tabla, campos, c, sql, valores);
 }
@@ -710,18 +734,21 @@ tipo_fila_sql Fila_SQL(const tipo_tablas &tabla, const tipo_campos_registro &cam
     return fila;
 }
 
-QString Sentencia_Escritura(const tipo_tablas &tabla, const tipo_fila_sql &fila)
+QString Sentencia_Escritura(const tipo_tablas &tabla, const tipo_fila_sql &fila, tipo_escritura escritura)
 {
-    return QLatin1String("UPDATE OR INSERT INTO ") + tabla.nombre_tabla + QLatin1String(" (") +
-           fila.nombres.join(QLatin1Char(',')) + QLatin1String(") VALUES (") +
-           fila.marcas.join(QLatin1Char(',')) + QLatin1String(") MATCHING (") +
+    const QString columnas_y_valores = tabla.nombre_tabla + QLatin1String(" (") +
+                                       fila.nombres.join(QLatin1Char(',')) + QLatin1String(") VALUES (") +
+                                       fila.marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (escritura == tipo_escritura::fila_nueva)
+        return QLatin1String("INSERT INTO ") + columnas_y_valores;
+    return QLatin1String("UPDATE OR INSERT INTO ") + columnas_y_valores + QLatin1String(" MATCHING (") +
            fila.claves.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 } // namespace
 
 bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &c,
-              bool hacer_commit, QString *cadena_SQL)
+              bool hacer_commit, QString *cadena_SQL, tipo_escritura escritura)
 {
     const tipo_referencia_campo &clave = campos[1];
     if (!tabla.generador.isEmpty() && tabla.campos[1].tipo == _CAMPO_INTEGER && Entero(clave) == 0) {
@@ -729,9 +756,10 @@ bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo
         if (!nueva)
             return false;
         Poner_Entero(clave, *nueva);
+        escritura = tipo_escritura::fila_nueva;
     }
     const tipo_fila_sql fila = Fila_SQL(tabla, campos);
-    const QString sql = Sentencia_Escritura(tabla, fila);
+    const QString sql = Sentencia_Escritura(tabla, fila, escritura);
     if (cadena_SQL)
         *cadena_SQL = sql;
     if (!Ejecutar_Sentencia(c, sql, fila.valores))
@@ -761,7 +789,7 @@ bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_regi
             fila.marcas[j] = QLatin1String(":\"") + nombre + QLatin1Char('"');
             valores << fila.valores[v++];
         }
-        escrituras << Sentencia_Escritura(tabla, fila) + QLatin1Char(';');
+        escrituras << Sentencia_Escritura(tabla, fila, tipo_escritura::fila_nueva) + QLatin1Char(';');
     }
     const QString sql = QLatin1String("EXECUTE BLOCK (") + parametros.join(QLatin1Char(',')) +
                         QLatin1String(") AS BEGIN ") + escrituras.join(QLatin1Char(' ')) +

@@ -53,6 +53,8 @@ public:
                QString &error);
     void Cerrar();
     bool Abierta() const;
+    // La última apertura falló porque otro proceso tiene el fichero de la base abierto.
+    bool En_Uso() const { return en_uso; }
     QSqlDatabase Base() const;
     QString Nombre_Fichero() const { return fichero; }
 
@@ -109,6 +111,7 @@ private:
     std::unique_ptr<tipo_vigilante_bd> vigilante;
     unsigned int asa = 0; // la conexión del cliente de Firebird (isc_db_handle)
     std::uint64_t numero_apertura = 0;
+    bool en_uso = false;
     bool perdida = false;
     bool transaccion_perdida = false;
     QElapsedTimer ultimo_intento;
@@ -172,21 +175,33 @@ QString Crear_Cadena_Campos_para_Consulta_Renombrando(std::int16_t tabla,
                                                       const QString &cadena_a_añadir_a_tabla,
                                                       const QString &cadena_a_añadir_a_campos);
 
+// Lo que da la lectura de una fila: la fila, ninguna fila (o ninguna que pase su
+// comprobación) o una sentencia que ha fallado, con lo que no se sabe si la fila existe. Quien
+// escribe según lo leído no escribe nada tras una lectura fallida.
+enum class tipo_lectura { fila, sin_fila, fallida };
+
 // Ejecuta la consulta y lee en el registro la primera fila que pasa su comprobación (una
 // fila dañada no tapa a otra buena con el mismo nombre); sin ninguna, o si la sentencia no
-// se pudo ejecutar, el registro queda vacío con clave -1. Devuelve si hay fila válida.
-bool Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos,
-                       tipo_consulta_bd &consulta, const QString &sql, const QVariantList &valores = {});
+// se pudo ejecutar, el registro queda vacío con clave -1.
+tipo_lectura Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_registro &campos,
+                               tipo_consulta_bd &consulta, const QString &sql,
+                               const QVariantList &valores = {});
 
-bool Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave, const tipo_campos_registro &campos,
-                      tipo_consulta_bd &consulta);
+tipo_lectura Consulta_Valores(const tipo_tablas &tabla, const tipo_clave &clave,
+                              const tipo_campos_registro &campos, tipo_consulta_bd &consulta);
 
-// UPDATE OR INSERT ... MATCHING (clave). Con clave 0 y generador, la clave nueva queda en
-// el registro; la suma calculada también. `cadena_SQL` recibe la sentencia enviada.
+// Cómo se escribe una fila: una fila nueva entra con INSERT, de modo que una clave que ya
+// existe hace fallar la escritura en vez de pisar la otra fila; una fila que puede existir ya
+// se escribe con UPDATE OR INSERT ... MATCHING (clave).
+enum class tipo_escritura { fila_nueva, insertar_o_actualizar };
+
+// Escribe la fila. Con clave 0 y generador, la clave sale del generador, la fila es nueva y la
+// clave queda en el registro; la suma calculada también. `cadena_SQL` recibe la sentencia.
 bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo_consulta_bd &consulta,
-              bool hacer_commit, QString *cadena_SQL = nullptr);
+              bool hacer_commit, QString *cadena_SQL = nullptr,
+              tipo_escritura escritura = tipo_escritura::insertar_o_actualizar);
 
-// Varias filas de la tabla en una sola sentencia (EXECUTE BLOCK con los valores como
+// Varias filas nuevas de la tabla en una sola sentencia (EXECUTE BLOCK con los valores como
 // parámetros), cada una como la escribe Insertar; las claves ya deben estar puestas. Sin
 // confirmar: la transacción es del llamador.
 bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_registro> &filas,
@@ -221,7 +236,8 @@ bool Cargar_Valores_en_Registro(std::int16_t tabla, R &registro, const QSqlQuery
 }
 
 template <class R>
-bool Consulta_Valores(std::int16_t tabla, const tipo_clave &clave, R &registro, tipo_consulta_bd &consulta)
+tipo_lectura Consulta_Valores(std::int16_t tabla, const tipo_clave &clave, R &registro,
+                              tipo_consulta_bd &consulta)
 {
     return Consulta_Valores(_TABLAS[tabla], clave, Campos_Registro(registro), consulta);
 }

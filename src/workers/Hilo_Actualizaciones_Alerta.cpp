@@ -314,9 +314,16 @@ void tipo_hilo_Actualizaciones_Alerta::Ultimos_Anuncios()
 
 void tipo_hilo_Actualizaciones_Alerta::Nueva_Version()
 {
-    const tipo_al_versiones ultima = consultas.Consulta_T_AL_Versiones_Ultima();
+    tipo_al_versiones ultima;
+    const tipo_lectura lectura = consultas.Consulta_T_AL_Versiones_Ultima(ultima);
+    if (lectura == tipo_lectura::fallida) {
+        // Una fila con la versión del esquema equivocada haría repetir sus conversiones.
+        qCWarning(log_hilos, "No se ha podido leer la última versión; no se guarda la fila de la versión %d",
+                  id_actualizacion_nueva);
+        return;
+    }
     const qint64 ahora = QDateTime::currentSecsSinceEpoch();
-    const bool hay_ultima = ultima.id_version != -1;
+    const bool hay_ultima = lectura == tipo_lectura::fila;
     tipo_al_versiones nueva;
     nueva.id_version = 0; // la numera el generador
     nueva.BBDD = hay_ultima ? ultima.BBDD : 0;

@@ -219,8 +219,10 @@ void tipo_hilo_conexion_alerta::Estado_Alerta(tipo_memory_stream &mensaje)
     const tipo_alertas_pendientes &pendiente = FDatos.alertas_pendientes.first();
     const QStringList numeros = Numeros_Pendiente(pendiente);
     FDatos.numero_de_numeros = static_cast<std::int16_t>(numeros.size());
-    for (qsizetype i = 0; i < numeros.size(); ++i)
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
         FDatos.numeros[i].numero = numeros[i];
+        FDatos.numeros[i].contestado = false;
+    }
     Construir_Solicitud_Estado_Alerta(mensaje, identidad_pc, {pendiente.alerta.id_alerta, numeros});
     qint16 codigo = 0;
     if (!Intercambiar(mensaje,
@@ -240,11 +242,9 @@ void tipo_hilo_conexion_alerta::Estado_Alerta(tipo_memory_stream &mensaje)
         entrada.estado =
             mismo_numero ? entregas[i].estado_ldalerta : _ESTADO_LDALERTA__MOVIL_NO_HA_DADO_PERMISO;
         entrada.fecha_entrega_UTC = mismo_numero ? entregas[i].fecha_entrega_UTC : 0;
+        entrada.contestado = true;
     }
-    // Los números que la respuesta no cubre quedan sin contestar, para volver a preguntar.
-    for (qsizetype i = respondidas; i < numeros.size(); ++i) {
-        FDatos.numeros[i].estado = _ESTADO_LDALERTA__PENDIENTE_AVISO;
-        FDatos.numeros[i].fecha_entrega_UTC = 0;
-    }
+    // Los números que la respuesta no cubre quedan sin contestar (contestado sigue a false),
+    // para volver a preguntar por ellos.
     FDatos.entregada_a_servidor = true;
 }

@@ -28,6 +28,9 @@ struct tipo_numeros {
     QString numero;            // tal como se envía
     std::int16_t estado = 0;   // aceptación (tipo 2) o estado de entrega (tipo 4)
     std::int64_t fecha_entrega_UTC = 0;
+    // Tipo 4: la respuesta cubre esta posición. Si no la cubre, `estado` y `fecha_entrega_UTC`
+    // siguen como estaban y no son una respuesta.
+    bool contestado = false;
 };
 
 // Una alerta guardada que espera al servidor.

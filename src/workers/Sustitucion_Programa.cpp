@@ -16,9 +16,12 @@
 
 namespace {
 
+// Corre en el trabajador de actualizaciones: strerror no es segura entre hilos; la strerror_r de
+// GNU devuelve el texto (en el búfer o en una cadena fija).
 QString Texto_Errno(int numero)
 {
-    return QString::fromLocal8Bit(std::strerror(numero));
+    char bufer[256];
+    return QString::fromLocal8Bit(strerror_r(numero, bufer, sizeof(bufer)));
 }
 
 // Los temporales de una sustitución anterior que no acabó (el proceso murió a medias).

@@ -20,12 +20,18 @@ public:
     bool editando = false;
     bool bandeja = false;
     int refrescos = 0;
+    int conversaciones_terminadas = 0;
+    QStringList avisos;
+    QList<bool> conversaciones; // si cada conversación terminada llegó al servidor
 
     void Añadir_Log(const QString &texto) override { lineas.append(texto); }
     void Abrir_Cajon(const QString &impresora) override { cajones.append(impresora); }
     bool Editando_Moviles() const override { return editando; }
     void Refrescar_Moviles() override { ++refrescos; }
     bool En_Bandeja() const override { return bandeja; }
+    void Trabajador_Terminado() override { ++conversaciones_terminadas; }
+    void Avisar_Usuario(const QString &texto) override { avisos.append(texto); }
+    void Conversacion_Terminada(bool alcanzado) override { conversaciones.append(alcanzado); }
 };
 
 // Llama al manejador de un temporizador de fin de trabajador hasta que lo apaga (el
@@ -51,7 +57,7 @@ inline bool Esperar_Fin_Hilo(Logica_Main &logica, tipo_temporizador_main tempori
 inline QStringList Numeros_Mensaje(const QJsonObject &mensaje)
 {
     QStringList numeros;
-    for (const QJsonValue &numero : mensaje.value(QStringLiteral("numeros")).toArray())
+    for (const auto &numero : mensaje.value(QStringLiteral("numeros")).toArray())
         numeros.append(numero.toString());
     return numeros;
 }

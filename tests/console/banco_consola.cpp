@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -99,6 +100,8 @@ public:
     bool Editando_Moviles() const override { return false; }
     void Refrescar_Moviles() override {}
     bool En_Bandeja() const override { return false; }
+    void Trabajador_Terminado() override {}
+    void Avisar_Usuario(const QString &) override {}
 };
 
 double Microsegundos(tipo_reloj::duration d)
@@ -109,7 +112,8 @@ double Microsegundos(tipo_reloj::duration d)
 double Percentil(std::vector<double> valores, double p)
 {
     std::sort(valores.begin(), valores.end());
-    const std::size_t i = std::min(valores.size() - 1, std::size_t(p * double(valores.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(valores.size() - 1, std::size_t(std::lround(p * double(valores.size() - 1))));
     return valores[i];
 }
 

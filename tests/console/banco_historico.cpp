@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     carga.start();
     for (int a = 0; a < _ALERTAS; ++a) {
         std::vector<tipo_entrega_ejemplo> entregas;
+        entregas.reserve(_ENTREGAS_POR_ALERTA);
         for (int e = 0; e < _ENTREGAS_POR_ALERTA; ++e)
             entregas.push_back({QStringLiteral("Propietario %1").arg(e),
                                 QStringLiteral("6000000%1").arg(e, 2, 10, QLatin1Char('0')),

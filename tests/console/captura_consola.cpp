@@ -1,7 +1,8 @@
 // Captura de la consola para la documentación: una instalación nueva con los datos del
 // cliente completos, la ventana principal mostrada y su imagen en el fichero pedido.
-//   xvfb-run -a captura_consola docs/consola.png [guia|moviles]
+//   xvfb-run -a captura_consola docs/consola.png [guia|moviles|no_armada]
 // "moviles": con tres celulares en la lista, en estados distintos.
+// "no_armada": los mismos, uno de ellos dañado, y la impresora del cajón sin aceptar trabajos.
 
 #include "Base_de_Pruebas.h"
 #include "Panel_Botones_SG.h"
@@ -15,11 +16,12 @@ int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     if (argc < 2) {
-        qCritical("uso: captura_consola FICHERO.png [guia|moviles]");
+        qCritical("uso: captura_consola FICHERO.png [guia|moviles|no_armada]");
         return 2;
     }
     const bool con_guia = argc > 2 && qstrcmp(argv[2], "guia") == 0;
-    const bool con_moviles = argc > 2 && qstrcmp(argv[2], "moviles") == 0;
+    const bool no_armada = argc > 2 && qstrcmp(argv[2], "no_armada") == 0;
+    const bool con_moviles = no_armada || (argc > 2 && qstrcmp(argv[2], "moviles") == 0);
     tipo_base_prueba base;
     QString error;
     if (!base.Instalar(error) || !base.Arrancar(error)) {
@@ -41,6 +43,18 @@ int main(int argc, char **argv)
     }
     TF_Main::tipo_dependencias dependencias;
     dependencias.hay_bandeja = [] { return false; };
+    dependencias.notificar = [](const QString &, const QString &) {};
+    if (no_armada) {
+        // Una fila cambiada sin volver a firmarla, y la impresora detenida.
+        tipo_consulta_bd consulta(base.bd->Conexion());
+        if (!Ejecutar_Sentencia(consulta, QStringLiteral("UPDATE AL_Moviles_a_Llamar SET movil = '611222334' "
+                                                         "WHERE movil = '611222333'")))
+            return 1;
+        consulta.consulta.finish();
+        base.bd->Conexion().Commit();
+        vg_configuracion_alerta_pc.nombre_impresora_POS = QStringLiteral("TM-T20");
+        dependencias.impresora_lista = [](const QString &) { return false; };
+    }
     TF_Main ventana(*base.bd, dependencias);
     ventana.Terminar_Aplicacion = [] {};
     // Las otras ventanas, como las conecta el programa: sus botones habilitados.

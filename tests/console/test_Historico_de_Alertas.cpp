@@ -61,7 +61,7 @@ protected:
     }
     TStringGridAvanzado *Rejilla(const char *nombre)
     {
-        return ventana->findChild<TStringGridAvanzado *>(nombre);
+        return ventana->findChild<TStringGridAvanzado *>(QString::fromLatin1(nombre));
     }
 
     tipo_configuracion_alarma_pc configuracion;
@@ -75,7 +75,7 @@ TEST_F(Ventana_Historico, Controles_Tamano_Y_Temporizador_Desde_La_Creacion)
     for (const char *nombre : {"SG_Historico_Alertas", "SG_Avisos_a_Moviles"})
         EXPECT_NE(Rejilla(nombre), nullptr) << nombre;
     for (const char *nombre : {"I_Logo01_01", "L_Cabecera"})
-        EXPECT_NE(ventana->findChild<QLabel *>(nombre), nullptr) << nombre;
+        EXPECT_NE(ventana->findChild<QLabel *>(QString::fromLatin1(nombre)), nullptr) << nombre;
     QPushButton *salir = ventana->findChild<QPushButton *>("B_Salir");
     ASSERT_NE(salir, nullptr);
     EXPECT_EQ(salir->toolTip(), QStringLiteral("SALIR"));

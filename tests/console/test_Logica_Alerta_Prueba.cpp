@@ -73,7 +73,7 @@ protected:
 
     int Filas(const char *tabla)
     {
-        return base.Valor(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).toInt();
+        return base.Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla)).toInt();
     }
 
     tipo_rejilla SG{7, 2};

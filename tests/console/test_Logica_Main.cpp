@@ -3,10 +3,13 @@
 
 #include "Ayudas_Consola.h"
 
+#include "Gestion_de_Fechas.h"
 #include "NXA_Alerta_PC.h"
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 
 #include <QElapsedTimer>
+
+#include <optional>
 
 using enum tipo_temporizador_main;
 
@@ -27,6 +30,75 @@ tipo_escenario Escenario(const QMap<QString, qint16> &estados_finales = {})
 class Logica_Main_Prueba : public tipo_prueba_consola {
 protected:
     Logica_Main_Prueba() : tipo_prueba_consola(_DIRECCION) {}
+
+    // Como Crear_Logica, dejando a la vista el último trabajador creado: la prueba puede
+    // esperar a que acabe sin atender el bucle de eventos, que es donde se toma su resultado.
+    std::unique_ptr<Logica_Main> Crear_Logica_Viendo_Hilos()
+    {
+        auto logica = std::make_unique<Logica_Main>(
+            bd(), efectos, nullptr, nullptr, tipo_registros_main{}, [this] { return ahora; },
+            [this](tipo_datos_conexion_alerta &datos) {
+                auto hilo = std::make_unique<tipo_hilo_conexion_alerta>(datos);
+                ultimo_hilo = hilo.get();
+                return hilo;
+            });
+        logica->FormCreate();
+        return logica;
+    }
+
+    QList<int> Alertas_Recibidas(const tipo_servidores_en_marcha &servidores)
+    {
+        QList<int> ids;
+        for (const QJsonObject &mensaje : servidores.Mensajes("recibido"))
+            if (mensaje.value(QStringLiteral("codigo")).toInt() == 2301)
+                ids.append(mensaje.value(QStringLiteral("id_alerta_en_PC")).toInt());
+        return ids;
+    }
+
+    std::int64_t Generador_Alertas()
+    {
+        return base.Valor(QStringLiteral("SELECT GEN_ID(GEN_ID_ALERTA, 0) FROM RDB$DATABASE")).toLongLong();
+    }
+
+    // El servidor corta la respuesta a la alerta: queda para el lote de reenvío.
+    static tipo_escenario Escenario_Alerta_Cortada()
+    {
+        tipo_escenario escenario = Escenario();
+        escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
+        return escenario;
+    }
+
+    // Un disparador rechaza (o deja de rechazar) las alertas nuevas: la base no las guarda.
+    void Rechazar_Alertas(bool rechazar)
+    {
+        if (!rechazar) {
+            ASSERT_TRUE(base.SQL(QStringLiteral("DROP TRIGGER T_PRUEBA_SIN_ALERTAS")));
+            return;
+        }
+        ASSERT_TRUE(base.SQL(QStringLiteral("CREATE OR ALTER EXCEPTION E_PRUEBA_SIN_ALERTAS 'sin alertas'")));
+        ASSERT_TRUE(
+            base.SQL(QStringLiteral("CREATE TRIGGER T_PRUEBA_SIN_ALERTAS FOR AL_Alertas BEFORE INSERT AS "
+                                    "BEGIN EXCEPTION E_PRUEBA_SIN_ALERTAS; END")));
+    }
+
+    // Un guion que contesta a una petición con `codigo` y un momento de recepción.
+    static tipo_servidor_guion::tipo_guion Contestar_Recepcion(qint16 codigo)
+    {
+        return [codigo](QTcpSocket &socket) {
+            Contestar(socket, [codigo](tipo_memory_stream &mensaje) {
+                Construir_Fecha_Recepcion(mensaje, Cabecera_PC(codigo), 1700000500);
+            });
+        };
+    }
+
+    static bool Contiene(const tipo_vector_alertas_pendientes &cola, std::int32_t id_alerta)
+    {
+        return std::any_of(cola.cbegin(), cola.cend(), [id_alerta](const tipo_alertas_pendientes &entrada) {
+            return entrada.alerta.id_alerta == id_alerta;
+        });
+    }
+
+    tipo_hilo_conexion_alerta *ultimo_hilo = nullptr;
 };
 
 // ---------------------------------------------------------------- la alerta real
@@ -91,12 +163,29 @@ TEST_F(Logica_Main_Prueba, DatosIncompletosConLaAlertaAnteriorEnCurso)
     const std::int32_t enviada = logica->Alerta_Activa().id_alerta;
     logica->T_Permitir_Nueva_AlertaTimer();
     vg_datos_cliente.direccion.clear();
-    logica->L_AlertaClick();
+    EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Anotada_sin_Enviar);
     ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
     EXPECT_EQ(bd().Consulta_T_AL_Alertas(enviada).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE estado_alerta = -1")), 1);
     ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
     EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, enviada);
+}
+
+// Los móviles que cuenta el estado de la alarma: los válidos con "Enviamos alerta" en SÍ, y
+// aparte los que no superan su comprobación (cambiados sin volver a firmarlos).
+TEST_F(Logica_Main_Prueba, MovilesQueRecibenYMovilesDanados)
+{
+    auto logica = Crear_Logica();
+    EXPECT_EQ(logica->Contar_Moviles().reciben, 0);
+    Añadir_Movil(QStringLiteral("600000001"));
+    Añadir_Movil(QStringLiteral("600000002"));
+    Añadir_Movil(QStringLiteral("600000003"), 0);
+    Añadir_Movil(QStringLiteral("600000004"));
+    ASSERT_TRUE(base.SQL(QStringLiteral("UPDATE AL_Moviles_a_Llamar SET propietario = 'otro' "
+                                        "WHERE movil = '600000004'")));
+    const Logica_Main::tipo_cuenta_moviles cuenta = logica->Contar_Moviles();
+    EXPECT_EQ(cuenta.reciben, 2);
+    EXPECT_EQ(cuenta.danados, 1);
 }
 
 TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
@@ -206,11 +295,12 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
         std::int16_t estado;
         int en_seguimiento;
         int en_reenvio;
+        bool alcanzado; // lo que la conversación dice al estado de la alarma
     };
     const tipo_caso casos[] = {
-        {"3201", _DIRECCION, false, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, 1, 0},
-        {"3205", _DIRECCION, true, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 0},
-        {"sin servidor", _SIN_SERVIDOR, false, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 1},
+        {"3201", _DIRECCION, false, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, 1, 0, true},
+        {"3205", _DIRECCION, true, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 0, true},
+        {"sin servidor", _SIN_SERVIDOR, false, _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA, 0, 1, false},
     };
     const QStringList numeros{QStringLiteral("600111222"), QStringLiteral("600333444")};
     for (const QString &numero : numeros)
@@ -224,8 +314,13 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
         ASSERT_TRUE(servidores.escuchando);
         Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
         efectos.lineas.clear();
+        efectos.conversaciones.clear();
         auto logica = Crear_Logica();
-        Alerta_Completa(*logica);
+        EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Lanzada);
+        // Dentro del minuto, la pulsación no lanza otra.
+        EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Bloqueada);
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+        EXPECT_EQ(efectos.conversaciones, QList<bool>{caso.alcanzado});
 
         const std::int32_t id = logica->Alerta_Activa().id_alerta;
         EXPECT_EQ(Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {id}),
@@ -263,19 +358,19 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
 // guarda entera cuando la base vuelve a responder.
 TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
 {
-    // El servidor corta la respuesta a la alerta: queda para el lote de reenvío.
-    tipo_escenario escenario = Escenario();
-    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
-    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario_Alerta_Cortada());
     ASSERT_TRUE(servidores.escuchando);
     Añadir_Movil(QStringLiteral("600111222"));
     Añadir_Movil(QStringLiteral("600333444"));
     const std::int32_t anterior = Añadir_Alerta(_ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA, {});
-    ASSERT_TRUE(base.SQL(QStringLiteral("CREATE EXCEPTION E_PRUEBA_SIN_ALERTAS 'sin alertas'")));
-    ASSERT_TRUE(base.SQL(QStringLiteral("CREATE TRIGGER T_PRUEBA_SIN_ALERTAS FOR AL_Alertas BEFORE INSERT AS "
-                                        "BEGIN EXCEPTION E_PRUEBA_SIN_ALERTAS; END")));
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
     auto logica = Crear_Logica();
+    QList<bool> escrituras;
+    bd().Escritura_Terminada = [&escrituras](bool correcta) { escrituras.append(correcta); };
     logica->L_AlertaClick();
+    // La base que no guarda se sabe en cuanto falla la escritura (el estado de la alarma).
+    ASSERT_FALSE(escrituras.isEmpty());
+    EXPECT_FALSE(escrituras.last());
     const std::int32_t provisional = logica->Alerta_Activa().id_alerta;
     EXPECT_EQ(provisional, anterior + 1);
     EXPECT_EQ(efectos.cajones.size(), 1);
@@ -290,8 +385,10 @@ TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
     EXPECT_EQ(logica->Alertas_Antiguas()[0].alerta.id_alerta, provisional);
 
     // La base vuelve: el reenvío la guarda con su clave y sus filas de entrega.
-    ASSERT_TRUE(base.SQL(QStringLiteral("DROP TRIGGER T_PRUEBA_SIN_ALERTAS")));
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
     logica->T_Envio_Alertas_AntiguasTimer();
+    EXPECT_TRUE(escrituras.last());
+    bd().Escritura_Terminada = nullptr;
     EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {provisional}),
               2);
@@ -307,6 +404,273 @@ TEST_F(Logica_Main_Prueba, UnaAlertaQueNoSePuedeGuardarSaleIgual)
     EXPECT_EQ(bd().Consulta_T_AL_Alertas(provisional).estado_alerta,
               _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
     EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), 3);
+}
+
+QStringList vg_criticos;
+void Guardar_Critico(QtMsgType tipo, const QMessageLogContext &, const QString &mensaje)
+{
+    if (tipo == QtCriticalMsg)
+        vg_criticos.append(mensaje);
+}
+
+// El cierre intenta por última vez guardar las alertas enviadas sin guardar. La que sigue sin
+// poder guardarse queda en el registro, como crítica, con sus momentos y sus números.
+TEST_F(Logica_Main_Prueba, AlCerrarLasAlertasSinGuardarSeGuardanOSeAnotan)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario_Alerta_Cortada());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    Añadir_Movil(QStringLiteral("600333444"));
+    for (const bool base_responde : {true, false}) {
+        SCOPED_TRACE(base_responde ? "la base vuelve a responder" : "la base sigue sin responder");
+        ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
+        auto logica = Crear_Logica();
+        logica->L_AlertaClick();
+        const std::int32_t provisional = logica->Alerta_Activa().id_alerta;
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+        ASSERT_EQ(logica->Alertas_Sin_Guardar(), 1);
+        if (base_responde) {
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+        }
+
+        vg_criticos.clear();
+        const QtMessageHandler anterior = qInstallMessageHandler(Guardar_Critico);
+        logica->Cerrar();
+        qInstallMessageHandler(anterior);
+        EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
+        EXPECT_EQ(
+            Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {provisional}),
+            base_responde ? 2 : 0);
+        const QStringList anotadas = vg_criticos.filter(QStringLiteral("sin guardar al cerrar"));
+        if (base_responde) {
+            EXPECT_TRUE(anotadas.isEmpty()) << anotadas.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(anotadas.size(), 1) << vg_criticos.join(QLatin1Char('\n')).toStdString();
+            const QString &linea = anotadas.first();
+            for (const QString &dato :
+                 {QStringLiteral("clave provisional %1").arg(provisional), QStringLiteral("estado -1"),
+                  QStringLiteral("momento local 2026-03-14 10:30:00"),
+                  QStringLiteral("momento UTC ") +
+                      Fecha_Hora_UTC(ahora).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                  QStringLiteral("números: 600111222, 600333444")})
+                EXPECT_TRUE(linea.contains(dato)) << dato.toStdString() << "\n" << linea.toStdString();
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+        }
+    }
+}
+
+// Dos alertas enviadas sin poder guardarse y un nuevo arranque: las claves que recibe el
+// servidor no se repiten ni vuelven atrás.
+TEST_F(Logica_Main_Prueba, LasClavesDeAlertasSinGuardarNoSeRepitenTrasArrancar)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
+    {
+        auto logica = Crear_Logica();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
+            logica->T_Permitir_Nueva_AlertaTimer();
+        }
+        EXPECT_EQ(logica->Alertas_Sin_Guardar(), 2);
+    } // se cierra sin haberlas podido guardar
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+    auto logica = Crear_Logica();
+    ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
+    const QList<int> ids = Alertas_Recibidas(servidores);
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+    EXPECT_EQ(logica->Alerta_Activa().id_alerta, ids[2]);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(ids[2]).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+}
+
+// El generador nunca vuelve atrás: ni al guardar una alerta que se envió sin poder guardarse
+// después de que el generador avanzara (un re-registro), ni cuando una base antigua lo tiene por
+// detrás de sus alertas, que no se pisan.
+TEST_F(Logica_Main_Prueba, ElGeneradorDeAlertasNoVuelveAtras)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    {
+        auto logica = Crear_Logica();
+        ASSERT_TRUE(bd().Actualizar_Generador(_TABLA_AL_ALERTAS, 120, true));
+        ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
+        ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
+        ASSERT_EQ(logica->Alertas_Sin_Guardar(), 1);
+        ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer(); // la guarda
+        ASSERT_EQ(logica->Alertas_Sin_Guardar(), 0);
+        EXPECT_GE(Generador_Alertas(), 120);
+        logica->T_Permitir_Nueva_AlertaTimer();
+        ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
+        EXPECT_GT(logica->Alerta_Activa().id_alerta, 120);
+    }
+
+    // Una base cuyo generador se quedó por detrás de sus alertas.
+    const int alertas = Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas"));
+    const int mayor = Entero(QStringLiteral("SELECT MAX(id_alerta) FROM AL_Alertas"));
+    ASSERT_TRUE(base.SQL(QStringLiteral("SET GENERATOR GEN_ID_ALERTA TO 0")));
+    vg_datos_enviar_alertas.permitir_nueva_alerta_real = true;
+    auto logica = Crear_Logica();
+    ASSERT_NO_FATAL_FAILURE(Alerta_Completa(*logica));
+    EXPECT_GT(logica->Alerta_Activa().id_alerta, mayor);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), alertas + 1);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE estado_alerta = 1")), alertas + 1);
+}
+
+// El trabajador de una alerta acaba y, antes de que se tome su resultado, llega la siguiente
+// pulsación: el resultado de la primera se toma antes de que la segunda ocupe su lugar. El
+// servidor con guion tiene su propio hilo: la prueba espera al trabajador sin atender el bucle
+// de eventos, que es donde llegaría su fin.
+TEST_F(Logica_Main_Prueba, UnaAlertaTrasOtraCuyoTrabajadorAcaboSinTomarSuResultado)
+{
+    struct tipo_caso {
+        const char *nombre;
+        const char *direccion;
+        bool sin_guardar;
+        bool en_seguimiento; // si no, en la cola de reenvío
+    };
+    const tipo_caso casos[] = {
+        {"aceptada", _DIRECCION_GUION, false, true},
+        {"sin servidor", _SIN_SERVIDOR, false, false},
+        {"aceptada sin poder guardarse", _DIRECCION_GUION, true, true},
+    };
+    Añadir_Movil(QStringLiteral("600111222"));
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
+        if (caso.sin_guardar) {
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
+        }
+        vg_datos_enviar_alertas.permitir_nueva_alerta_real = true;
+        auto logica = Crear_Logica_Viendo_Hilos();
+        {
+            std::optional<tipo_servidor_guion> servidor;
+            if (caso.direccion == _DIRECCION_GUION)
+                servidor.emplace(
+                    _DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS,
+                    Contestar_Recepcion(_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA));
+            logica->L_AlertaClick();
+            ASSERT_TRUE(ultimo_hilo->wait(30000));
+        }
+        const std::int32_t primera = logica->Alerta_Activa().id_alerta;
+        ahora = ahora.addSecs(61);
+        logica->T_Permitir_Nueva_AlertaTimer();
+        logica->L_AlertaClick(); // sin servidor que la escuche
+        EXPECT_NE(logica->Alerta_Activa().id_alerta, primera);
+        EXPECT_EQ(Contiene(logica->Alertas_Pendientes(), primera), caso.en_seguimiento);
+        EXPECT_EQ(Contiene(logica->Alertas_Antiguas(), primera), !caso.en_seguimiento);
+        if (caso.sin_guardar) {
+            ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+            EXPECT_EQ(logica->Alertas_Sin_Guardar(), 2);
+            ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+        } else {
+            EXPECT_EQ(bd().Consulta_T_AL_Alertas(primera).estado_alerta,
+                      caso.en_seguimiento ? _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA
+                                          : _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA);
+        }
+    }
+}
+
+// Un lote de reenvío que ya acabó se toma antes de volver a enviar: el siguiente no lleva otra
+// vez las mismas alertas.
+TEST_F(Logica_Main_Prueba, UnLoteQueAcaboSeTomaAntesDelSiguiente)
+{
+    Fijar_Direcciones(QString::fromLatin1(_DIRECCION_GUION), QString::fromLatin1(_DIRECCION_GUION));
+    const std::int32_t antigua = Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    auto logica = Crear_Logica_Viendo_Hilos();
+    {
+        tipo_servidor_guion servidor(
+            _DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS,
+            Contestar_Recepcion(
+                _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTAS_ATRASADAS_RECIBIDAS));
+        ASSERT_TRUE(servidor.listo);
+        logica->T_Envio_Alertas_AntiguasTimer();
+        ASSERT_TRUE(ultimo_hilo->wait(30000));
+    }
+    logica->T_Envio_Alertas_AntiguasTimer();
+    EXPECT_TRUE(logica->Alertas_Antiguas().isEmpty());
+    EXPECT_FALSE(logica->Hay_Hilos()) << "otro lote con las mismas alertas";
+    EXPECT_FALSE(logica->Temporizador(T_Fin_Hilo_Envio_Alertas_Antiguas).activo);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(antigua).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, antigua);
+}
+
+// El resultado de un trabajador se toma en cuanto acaba, sin esperar al tic del temporizador.
+TEST_F(Logica_Main_Prueba, ElResultadoSeTomaEnCuantoAcabaElTrabajador)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    auto logica = Crear_Logica();
+    logica->L_AlertaClick();
+    const std::int32_t id = logica->Alerta_Activa().id_alerta;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (logica->Temporizador(T_Fin_Hilo_Alerta).activo && reloj.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(logica->Temporizador(T_Fin_Hilo_Alerta).activo);
+    EXPECT_EQ(efectos.conversaciones_terminadas, 1);
+    EXPECT_FALSE(logica->Hay_Hilos());
+    EXPECT_TRUE(Contiene(logica->Alertas_Pendientes(), id));
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(id).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+}
+
+// Tras un re-registro las colas salen de la base: la alerta que nunca llegó al servidor sale
+// con su clave nueva, las del histórico vaciado no se preguntan más, lo que trae un lote de la
+// numeración vieja no se toma y la siguiente alerta sigue a la movida.
+TEST_F(Logica_Main_Prueba, TrasUnReRegistroLasColasSalenDeLaBase)
+{
+    tipo_escenario escenario = Escenario();
+    escenario.fallos.append({QStringLiteral("alertas"), 2303, tipo_clase_fallo::retraso, 1.0, 0, 64, 1});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600000001"));
+    const std::int32_t antigua = Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    const std::int32_t seguida = Añadir_Alerta(1, {{QStringLiteral("600000002"), 2}});
+    auto logica = Crear_Logica();
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 1);
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    logica->T_Envio_Alertas_AntiguasTimer(); // un lote con la clave vieja, que tarda
+
+    // El registro confirma su transacción y avisa a la consola.
+    QList<QPair<std::int32_t, std::int32_t>> movidas;
+    ASSERT_TRUE(bd().Vaciar_Alertas_para_Nueva_Numeracion(120, movidas));
+    ASSERT_TRUE(bd().Conexion().Commit());
+    ASSERT_EQ(movidas, (QList<QPair<std::int32_t, std::int32_t>>{{antigua, 121}}));
+    logica->Alertas_Renumeradas();
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 1);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].alerta.id_alerta, 121);
+    EXPECT_EQ(logica->Alertas_Antiguas()[0].numeros[0], QStringLiteral("600000001"));
+    EXPECT_TRUE(logica->Alertas_Pendientes().isEmpty());
+    EXPECT_FALSE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
+
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE id_alerta IN (?, ?)"),
+                     {antigua, seguida}),
+              0);
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 1);
+    EXPECT_TRUE(logica->Alertas_Pendientes().isEmpty());
+
+    logica->T_Envio_Alertas_AntiguasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    const QList<QJsonObject> lotes = servidores.Mensajes("recibido");
+    ASSERT_EQ(lotes.size(), 2);
+    const QJsonArray ultimo_lote = lotes[1].value(QStringLiteral("alertas")).toArray();
+    ASSERT_EQ(ultimo_lote.size(), 1);
+    EXPECT_EQ(ultimo_lote[0].toObject().value(QStringLiteral("id_alerta")).toInt(), 121);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(121).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+    EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, 121);
+
+    Alerta_Completa(*logica);
+    EXPECT_EQ(logica->Alerta_Activa().id_alerta, 122);
 }
 
 // ---------------------------------------------------------------- seguimiento
@@ -408,7 +772,8 @@ TEST_F(Logica_Main_Prueba, EntregasFinalesSalenDeLaEntrada)
 }
 
 // Una respuesta 3204 que cubre menos posiciones que móviles se pidieron: las que faltan no
-// son respuestas y sus móviles siguen en la entrada.
+// son respuestas; sus móviles siguen en la entrada y sus filas quedan como estaban ("Avisando",
+// "Intentando avisar"), sin volver a "Pendiente de aviso".
 TEST_F(Logica_Main_Prueba, UnaConfirmacionCortaNoContestaLasPosicionesQueFaltan)
 {
     const QStringList numeros{QStringLiteral("600000001"), QStringLiteral("600000002"),
@@ -418,29 +783,41 @@ TEST_F(Logica_Main_Prueba, UnaConfirmacionCortaNoContestaLasPosicionesQueFaltan)
     Fijar_Direcciones(QString::fromLatin1(_DIRECCION_GUION), QString::fromLatin1(_DIRECCION_GUION));
     auto logica = Crear_Logica();
     ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
-    tipo_servidor_guion servidor(_DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS, [&](QTcpSocket &socket) {
-        Contestar(socket, [&](tipo_memory_stream &mensaje) {
-            Construir_Confirmacion_Entregas(
-                mensaje,
-                Cabecera_PC(
-                    _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__CONFIRMACION_ENTREGAS_ALERTA_A_MOVIL),
-                {{numeros[0], _ESTADO_LDALERTA__AVISADO, 1700000100},
-                 {numeros[1], _ESTADO_LDALERTA__INTENTANDO_AVISAR, 0}});
+    const auto preguntar = [&](const QList<tipo_entrega_movil> &entregas) {
+        tipo_servidor_guion servidor(_DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS, [&](QTcpSocket &socket) {
+            Contestar(socket, [&](tipo_memory_stream &mensaje) {
+                Construir_Confirmacion_Entregas(
+                    mensaje,
+                    Cabecera_PC(
+                        _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__CONFIRMACION_ENTREGAS_ALERTA_A_MOVIL),
+                    entregas);
+            });
         });
-    });
-    ASSERT_TRUE(servidor.listo);
-    logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
-    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
-                                 &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+        ASSERT_TRUE(servidor.listo);
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    };
+    const auto estado = [&](const QString &numero) {
+        return Entero(
+            QStringLiteral("SELECT estado_ldalerta FROM AL_LDAlertas WHERE id_alerta = ? AND movil = ?"),
+            {id, numero});
+    };
+    // Una respuesta completa: el segundo móvil pasa a "Avisando".
+    ASSERT_NO_FATAL_FAILURE(preguntar({{numeros[0], _ESTADO_LDALERTA__INTENTANDO_AVISAR, 0},
+                                       {numeros[1], _ESTADO_LDALERTA__AVISANDO, 0},
+                                       {numeros[2], _ESTADO_LDALERTA__INTENTANDO_AVISAR, 0}}));
+    ASSERT_EQ(estado(numeros[1]), _ESTADO_LDALERTA__AVISANDO);
+    // Una respuesta que solo cubre el primero.
+    ASSERT_NO_FATAL_FAILURE(preguntar({{numeros[0], _ESTADO_LDALERTA__AVISADO, 1700000100}}));
     ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
     const tipo_alertas_pendientes &entrada = logica->Alertas_Pendientes()[0];
     EXPECT_EQ(QStringList(entrada.numeros.begin(), entrada.numeros.begin() + entrada.numero_de_numeros),
               (QStringList{numeros[1], numeros[2]}));
     EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(id, numeros[0]).fecha_hora_entrega_UTC, 1700000100);
-    EXPECT_EQ(
-        Entero(QStringLiteral("SELECT estado_ldalerta FROM AL_LDAlertas WHERE id_alerta = ? AND movil = ?"),
-               {id, numeros[2]}),
-        _ESTADO_LDALERTA__PENDIENTE_AVISO);
+    EXPECT_EQ(estado(numeros[0]), _ESTADO_LDALERTA__AVISADO);
+    EXPECT_EQ(estado(numeros[1]), _ESTADO_LDALERTA__AVISANDO);
+    EXPECT_EQ(estado(numeros[2]), _ESTADO_LDALERTA__INTENTANDO_AVISAR);
 }
 
 TEST_F(Logica_Main_Prueba, ReconstruccionAlArrancar)

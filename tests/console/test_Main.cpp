@@ -3,11 +3,13 @@
 
 #include "Ayudas_Consola.h"
 
+#include "Mensajes_Usuario.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
 #include "main.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,10 +45,6 @@ protected:
             std::lock_guard cerrojo(mutex_cajon);
             cajones.append(impresora);
         };
-        dependencias.ejecutar = [this](const QString &carpeta, const QString &programa) {
-            reinicios.append(carpeta + programa);
-            return true;
-        };
         auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
         ventana->Terminar_Aplicacion = [this] { ++terminada; };
         return ventana;
@@ -66,7 +64,6 @@ protected:
 
     std::mutex mutex_cajon;
     QStringList cajones;
-    QStringList reinicios;
     int terminada = 0;
 };
 
@@ -211,6 +208,64 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
     EXPECT_FALSE(permitir->isActive());
 }
 
+// Una alerta que no va a ningún celular sale igual, y se le dice al usuario en el momento de
+// la tecla (sin detener la alerta); con un celular activo, no se dice nada.
+TEST_F(TF_Main_Prueba, UnaAlertaSinCelularesSeDiceAlUsuario)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    Añadir_Movil(QStringLiteral("600000002"), 0); // no recibe alertas
+    auto ventana = Crear_Ventana();
+    QTimer *fin = Temporizador(*ventana, "T_Fin_Hilo_Alerta");
+    for (const bool con_celular : {false, true}) {
+        SCOPED_TRACE(con_celular ? "con un celular activo" : "sin celulares activos");
+        if (con_celular)
+            Añadir_Movil(QStringLiteral("600000001"));
+        mensajes.clear();
+        ventana->L_AlertaClick(nullptr);
+        EXPECT_TRUE(fin->isActive()) << "la alerta sale igual";
+        QElapsedTimer reloj;
+        reloj.start();
+        while (fin->isActive() && reloj.elapsed() < 20000) {
+            ventana->T_Fin_Hilo_AlertaTimer();
+            QTest::qWait(10);
+        }
+        ASSERT_EQ(mensajes.size(), con_celular ? 0 : 1);
+        if (!con_celular) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+        ventana->T_Permitir_Nueva_AlertaTimer();
+    }
+    ventana.reset();
+    Fijar_Contestador_Mensajes();
+}
+
+// Una consola que arranca con los celulares sin comprobar lo dice en cuanto puede.
+TEST_F(TF_Main_Prueba, CelularesSinComprobarSeDicenAlCrearLaConsola)
+{
+    QStringList mensajes;
+    Fijar_Contestador_Mensajes([&mensajes](const QString &texto, bool) {
+        mensajes << texto;
+        return false;
+    });
+    for (const bool sin_verificar : {false, true}) {
+        SCOPED_TRACE(sin_verificar ? "sin comprobar" : "comprobados");
+        vg_datos_enviar_alertas.destinatarios_sin_verificar = sin_verificar;
+        mensajes.clear();
+        auto ventana = Crear_Ventana();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mensajes.size(), sin_verificar ? 1 : 0);
+        if (sin_verificar) {
+            EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
+        }
+    }
+    vg_datos_enviar_alertas.destinatarios_sin_verificar = false;
+    Fijar_Contestador_Mensajes();
+}
+
 TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
 {
     struct tipo_caso {
@@ -267,6 +322,57 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
     }
 }
 
+// Sin X11 (offscreen) la tecla nunca es del programa: ese motivo está siempre; los demás
+// aparecen y se van con lo que los causa, sin esperar al minuto.
+TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
+{
+    vg_configuracion_alerta_pc.nombre_impresora_POS = QStringLiteral("cola_del_cajon");
+    // La comprobación corre en otro hilo, que puede acabar después que la prueba.
+    const auto impresora_lista = std::make_shared<std::atomic<bool>>(true);
+    QList<QStringList> notificaciones;
+    TF_Main::tipo_dependencias dependencias;
+    dependencias.hay_bandeja = [] { return false; };
+    dependencias.impresora_lista = [impresora_lista](const QString &impresora) {
+        return impresora == QStringLiteral("cola_del_cajon") && impresora_lista->load();
+    };
+    dependencias.notificar = [&notificaciones](const QString &titulo, const QString &texto) {
+        notificaciones.append({titulo, texto});
+    };
+    auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
+    ventana->Terminar_Aplicacion = [] {};
+    QTimer *minuto = Temporizador(*ventana, "T_Estado_Alarma");
+    EXPECT_TRUE(minuto->isActive());
+    EXPECT_EQ(minuto->interval(), 60000);
+    QLabel *aviso = Control<QLabel>(*ventana, "L_Estado_Alarma");
+    ventana->show();
+    const auto sugerencia = [&ventana] { return ventana->TrayIcon()->toolTip(); };
+    QTRY_VERIFY(sugerencia().contains(QStringLiteral("- ningún móvil recibirá la alerta")));
+    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas\nAlarma no armada\n")))
+        << sugerencia().toStdString();
+    EXPECT_TRUE(aviso->isVisibleTo(ventana.get()));
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Añada un móvil con «Enviamos alerta» en SÍ.")))
+        << aviso->text().toStdString();
+    // El primer estado sin armar se notifica, con lo que hay que hacer.
+    ASSERT_EQ(notificaciones.size(), 1);
+    EXPECT_TRUE(notificaciones[0][1].contains(QStringLiteral("ningún móvil recibirá la alerta")));
+
+    // Un móvil guardado: la escritura vuelve a evaluar el estado.
+    Añadir_Movil(QStringLiteral("600000001"));
+    QTRY_VERIFY(!sugerencia().contains(QStringLiteral("ningún móvil")));
+    EXPECT_EQ(notificaciones.size(), 1);
+
+    // La impresora deja de aceptar trabajos: se ve en la siguiente evaluación, y se notifica.
+    *impresora_lista = false;
+    ventana->Estado_Alarma();
+    QTRY_VERIFY(sugerencia().contains(QStringLiteral("- la impresora del cajón no está disponible")));
+    ASSERT_EQ(notificaciones.size(), 2);
+    EXPECT_TRUE(notificaciones[1][1].contains(QStringLiteral("la impresora del cajón no está disponible")));
+    EXPECT_FALSE(notificaciones[1][1].contains(QStringLiteral("tecla")));
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("la impresora del cajón no está disponible")));
+
+    ventana->Cerrar_Consola();
+}
+
 TEST_F(TF_Main_Prueba, CtrlMayusculasLMuestraElRegistro)
 {
     auto ventana = Crear_Ventana();
@@ -288,31 +394,29 @@ TEST_F(TF_Main_Prueba, CtrlMayusculasLMuestraElRegistro)
     EXPECT_FALSE(registro->isVisible());
 }
 
-TEST_F(TF_Main_Prueba, CerrarYReiniciarTrasUnaActualizacion)
+// El cierre empieza por quitar el canal (otra copia que arranque ya no encuentra esta), sigue
+// con el filtro y termina la aplicación; una segunda vez no repite nada. La versión nueva de
+// una actualización no la arranca la ventana: el programa lo hace cuando ya ha soltado la base.
+TEST_F(TF_Main_Prueba, CerrarEmpiezaPorElCanal)
 {
-    for (const bool reiniciar : {false, true}) {
-        SCOPED_TRACE(reiniciar);
-        vg_configuracion_alerta_pc.reiniciar_alerta = reiniciar;
-        reinicios.clear();
-        terminada = 0;
-        Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
-        auto ventana = Crear_Ventana();
-        int filtro_quitado = 0;
-        ventana->Quitar_Filtro_Mensajes = [&] { ++filtro_quitado; };
-        ventana->show();
-        ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
-        ventana->Cerrar_Consola();
-        ventana->close(); // una segunda vez no repite nada
-        EXPECT_FALSE(ventana->isVisible());
-        EXPECT_EQ(filtro_quitado, 1);
-        EXPECT_EQ(terminada, 1);
-        EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
-        EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
-        EXPECT_EQ(reinicios.size(), reiniciar ? 1 : 0);
-        if (reiniciar) {
-            EXPECT_EQ(reinicios.value(0), QCoreApplication::applicationFilePath());
-        }
-    }
+    vg_configuracion_alerta_pc.reiniciar_alerta = true;
+    Añadir_Alerta(-1, {{QStringLiteral("600000001"), -1}});
+    auto ventana = Crear_Ventana();
+    QStringList pasos;
+    ventana->Quitar_Canal = [&] {
+        pasos << (ventana->isVisible() ? QStringLiteral("canal, a la vista") : QStringLiteral("canal"));
+    };
+    ventana->Quitar_Filtro_Mensajes = [&] { pasos << QStringLiteral("filtro"); };
+    ventana->Terminar_Aplicacion = [&] { pasos << QStringLiteral("fin"); };
+    ventana->show();
+    ASSERT_TRUE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+    ventana->Cerrar_Consola();
+    ventana->close();
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("canal, a la vista"), QStringLiteral("filtro"),
+                                  QStringLiteral("fin")}));
+    EXPECT_FALSE(Temporizador(*ventana, "T_Envio_Alertas_Antiguas")->isActive());
+    EXPECT_TRUE(ventana->Logica().Alertas_Antiguas().isEmpty());
 }
 
 } // namespace

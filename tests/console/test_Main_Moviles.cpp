@@ -45,7 +45,6 @@ protected:
         dependencias.reloj = [this] { return ahora; };
         dependencias.hay_bandeja = [] { return true; };
         dependencias.abrir_cajon = [this](const QString &impresora) { cajones.append(impresora); };
-        dependencias.ejecutar = [](const QString &, const QString &) { return true; };
         auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
         ventana->Terminar_Aplicacion = [] {};
         ventana->Mostrar_Historico = [] {};
@@ -87,7 +86,10 @@ protected:
         QTest::keyClick(campo, Qt::Key_Return); // deja el campo
     }
 
-    int Filas(const char *tabla) { return Entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla); }
+    int Filas(const char *tabla)
+    {
+        return Entero(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla));
+    }
 
     // Pulsa el fin de hilo de la prueba hasta que el trabajador se libera.
     static void Esperar_Fin_Prueba(TF_Main &ventana)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -99,22 +100,54 @@ TEST(Arranque, ProgramasApartadosSoloLosDeUnaActualizacion)
     EXPECT_EQ(apartados, (QStringList{"orvalis20240331153000", "orvalis20991231235959"}));
 }
 
+// Lo que pasa con una petición de alerta (tecla 77 u `orvalis --alerta`) según dónde esté el
+// programa.
+TEST(Arranque, ResultadoDeUnaPeticionDeAlerta)
+{
+    using R = tipo_resultado_alerta;
+    const struct {
+        const char *caso;
+        tipo_situacion_alerta situacion; // pantalla de datos, prueba de la tecla, alerta permitida
+        R esperado;
+    } casos[] = {
+        {"la consola, sin alerta reciente", {false, false, true}, R::Lanzada},
+        {"la consola, con una alerta hace menos de un minuto", {false, false, false}, R::Bloqueada},
+        {"la pantalla de datos a la vista", {true, false, true}, R::Pantalla_de_Datos_Abierta},
+        {"la pantalla de datos, con el bloqueo en marcha",
+         {true, false, false},
+         R::Pantalla_de_Datos_Abierta},
+        {"la prueba de la tecla", {true, true, true}, R::Prueba_de_Tecla},
+        {"la prueba de la tecla, con el bloqueo en marcha", {true, true, false}, R::Prueba_de_Tecla},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(Resultado_Peticion_Alerta(caso.situacion), caso.esperado) << caso.caso;
+}
+
 class Filtro : public ::testing::Test {
 protected:
     Filtro()
     {
-        primero.Tecla_Alerta = [this](QObject *sender) { alertas.push_back(sender); };
+        primero.Tecla_Alerta = [this](QObject *sender) {
+            alertas.push_back(sender);
+            return resultado_alerta;
+        };
         primero.Tecla_Prueba = [this](QObject *) { ++pruebas; };
-        primero.Restaurar = [this] { ++restauraciones; };
+        primero.Restaurar = [this] {
+            ++restauraciones;
+            return true;
+        };
+        primero.Consultar_Estado = [this] { return estado; };
     }
 
-    void Publicar(unsigned id, quint64 wParam)
+    void Publicar(unsigned id, quint64 wParam, tipo_responder_mensaje responder = {})
     {
-        Publicar_Mensaje_Aplicacion(id, wParam, 0);
+        Publicar_Mensaje_Aplicacion(id, wParam, 0, std::move(responder));
         QCoreApplication::processEvents();
     }
 
     TF_Primero_MainForm primero;
+    tipo_resultado_alerta resultado_alerta = tipo_resultado_alerta::Lanzada;
+    tipo_estado_alarma estado;
     std::vector<QObject *> alertas;
     int pruebas = 0;
     int restauraciones = 0;
@@ -134,6 +167,46 @@ TEST_F(Filtro, CadaMensajeLlegaASuGancho)
     EXPECT_EQ(restauraciones, 1);
 }
 
+// Lo que pasó vuelve a quien envió el mensaje por el canal: la alerta con su código y su
+// línea, el estado con 0 (armada) o 1 (no armada) y sus motivos. Los demás no contestan.
+TEST_F(Filtro, LasPeticionesDeOtraCopiaRecibenSuRespuesta)
+{
+    QList<std::pair<int, QString>> respuestas;
+    const tipo_responder_mensaje responder = [&respuestas](int codigo, const QString &texto) {
+        respuestas.append({codigo, texto});
+    };
+    const std::pair<tipo_resultado_alerta, int> resultados[] = {
+        {tipo_resultado_alerta::Lanzada, 0},
+        {tipo_resultado_alerta::Bloqueada, 4},
+        {tipo_resultado_alerta::Pantalla_de_Datos_Abierta, 5},
+        {tipo_resultado_alerta::Prueba_de_Tecla, 6},
+        {tipo_resultado_alerta::Anotada_sin_Enviar, 7},
+    };
+    QSet<QString> textos;
+    for (const auto &[resultado, codigo] : resultados) {
+        respuestas.clear();
+        resultado_alerta = resultado;
+        Publicar(_CM_LANZAR_ALERTA, 0, responder);
+        ASSERT_EQ(respuestas.size(), 1);
+        EXPECT_EQ(respuestas[0].first, codigo);
+        EXPECT_EQ(respuestas[0].second, QString::fromUtf8(Texto_Resultado_Alerta(resultado)));
+        textos.insert(respuestas[0].second);
+    }
+    EXPECT_EQ(textos.size(), std::size(resultados)) << "cada caso con su propia línea";
+
+    respuestas.clear();
+    estado = {false, {{QStringLiteral("ningún móvil recibirá la alerta"), QStringLiteral("Añada uno.")}}};
+    Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
+    estado = {true, {}};
+    Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
+    Publicar(_CM_RESTAURAR_APLICACION, 0, responder);
+    ASSERT_EQ(respuestas.size(), 2);
+    EXPECT_EQ(respuestas[0].first, 1);
+    EXPECT_EQ(respuestas[0].second, QStringLiteral("Alarma no armada\n- ningún móvil recibirá la alerta"));
+    EXPECT_EQ(respuestas[1].first, 0);
+    EXPECT_EQ(respuestas[1].second, QStringLiteral("Alarma armada"));
+}
+
 TEST_F(Filtro, SinGanchosNoPasaNada)
 {
     TF_Primero_MainForm otra;
@@ -151,6 +224,67 @@ TEST_F(Filtro, QuitadoElFiltroNoSeAtiendeNada)
     Publicar(_CM_RESTAURAR_APLICACION, 0);
     EXPECT_TRUE(alertas.empty());
     EXPECT_EQ(restauraciones, 0);
+}
+
+// Sin la consola fuera (en la bandeja o minimizada), la petición de volver trae la ventana del
+// programa que está a la vista, también minimizada: la entrada con contraseña sin bandeja.
+TEST_F(Filtro, VolverTraeLaVentanaActualAunqueEsteMinimizada)
+{
+    QWidget entrada;
+    QWidget oculta;
+    entrada.show();
+    entrada.showMinimized();
+    ASSERT_TRUE(entrada.isMinimized());
+    primero.Restaurar = [this] {
+        ++restauraciones;
+        return false;
+    };
+    Publicar(_CM_RESTAURAR_APLICACION, 0);
+    EXPECT_EQ(restauraciones, 1);
+    EXPECT_FALSE(entrada.isMinimized());
+    EXPECT_TRUE(entrada.isVisible());
+    EXPECT_TRUE(oculta.isHidden());
+
+    // La consola que vuelve de fuera se trae ella sola.
+    entrada.showMinimized();
+    primero.Restaurar = [this] {
+        ++restauraciones;
+        return true;
+    };
+    Publicar(_CM_RESTAURAR_APLICACION, 0);
+    EXPECT_EQ(restauraciones, 2);
+    EXPECT_TRUE(entrada.isMinimized());
+}
+
+// Con la pantalla de datos a la vista ni la tecla 77 ni `orvalis --alerta` lanzan la alerta; en
+// la prueba de la tecla, las dos cuentan como la tecla probada.
+TEST_F(Filtro, ConLaPantallaDeDatosNoSaleNingunaAlerta)
+{
+    tipo_situacion_alerta situacion;
+    primero.Situacion_Alerta = [&situacion] { return situacion; };
+    const struct {
+        const char *caso;
+        bool pantalla;
+        bool prueba;
+        std::size_t alertas;
+        int pruebas;
+    } casos[] = {
+        {"la consola", false, false, 2, 0},
+        {"la pantalla de datos", true, false, 0, 0},
+        {"la prueba de la tecla", true, true, 0, 2},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        situacion.pantalla_de_datos_activa = caso.pantalla;
+        situacion.prueba_de_tecla_en_marcha = caso.prueba;
+        alertas.clear();
+        pruebas = 0;
+        Publicar(_WM_HOTKEY, _CODIGO_TECLA_ALERTA);
+        Publicar(_CM_LANZAR_ALERTA, 0);
+        EXPECT_EQ(alertas.size(), caso.alertas);
+        EXPECT_EQ(pruebas, caso.pruebas);
+    }
+    EXPECT_EQ(primero.Atender_Peticion_Alerta(), tipo_resultado_alerta::Prueba_de_Tecla);
 }
 
 TEST_F(Filtro, AltF4NoCierraNada)

@@ -59,7 +59,8 @@ int main(int argc, char **argv)
     {
         vg_datos_cliente = Cliente_Completo();
         vg_datos_cliente.email = QStringLiteral("farmacia.nunez@correo.es");
-        tipo_acceso_teclas_globales teclas{[](const QString &, int) { return true; }, [](int) {}};
+        tipo_acceso_teclas_globales teclas{[](const QString &, int) { return true; }, [](int) {},
+                                           [] { return false; }};
         TF_Recoger_Datos_de_Cliente datos(*base.bd, teclas);
         datos.show();
         datos.T_Consultar_Servidor->stop();

@@ -49,12 +49,12 @@ public:
         tipo_acceso_teclas_globales teclas;
         teclas.interceptar = [this](const QString &texto, int numero) {
             interceptadas.push_back({texto, numero});
-            return true;
+            return !tecla_ocupada;
         };
         teclas.desinterceptar = [this](int numero) { desinterceptadas.push_back(numero); };
-        ventana = std::make_unique<TF_Recoger_Datos_de_Cliente>(bd(), teclas, [] {
-            return QStringList{QStringLiteral("TICKETS"), QStringLiteral("Oficina")};
-        });
+        teclas.sesion_wayland = [this] { return sesion_wayland; };
+        ventana =
+            std::make_unique<TF_Recoger_Datos_de_Cliente>(bd(), teclas, [this] { return impresoras_cups; });
         ventana->Solicitud_Listado = [this](std::int16_t lista) { listas_pedidas.push_back(lista); };
         ventana->Lanzar_Actualizacion = [this] { ++actualizaciones; };
         ventana->Mostrar_Main = [this] { ++consolas; };
@@ -71,6 +71,10 @@ public:
     template <typename T> T *C(const char *nombre) { return Control<T>(*ventana, nombre); }
 
     QString impresora_guardada = QStringLiteral("TICKETS");
+    bool tecla_ocupada = false; // otro programa tiene la combinación
+    bool sesion_wayland = false;
+    // Lo que CUPS contesta cada vez que se le pregunta.
+    QStringList impresoras_cups{QStringLiteral("TICKETS"), QStringLiteral("Oficina")};
     std::unique_ptr<TF_Recoger_Datos_de_Cliente> ventana;
     std::vector<std::pair<QString, int>> interceptadas;
     std::vector<int> desinterceptadas;
@@ -81,15 +85,12 @@ public:
 
 TEST_F(Pantalla_Datos_Cliente, La_Lista_De_Impresoras_Empieza_Por_Sin_Impresora_Y_Elige_La_Guardada)
 {
+    Mostrar_con_Sectores();
     auto *impresoras = C<QComboBox>("CB_Impresora");
     ASSERT_EQ(impresoras->count(), 3);
     EXPECT_EQ(impresoras->itemText(0), QStringLiteral("NO tengo impresora POS"));
     EXPECT_EQ(impresoras->itemText(1), QStringLiteral("TICKETS"));
     EXPECT_EQ(impresoras->currentIndex(), 1);
-    // Una impresora guardada que ya no está instalada: la primera entrada.
-    vg_configuracion_alerta_pc.nombre_impresora_POS = QStringLiteral("Desinstalada");
-    Crear();
-    EXPECT_EQ(C<QComboBox>("CB_Impresora")->currentIndex(), 0);
 }
 
 TEST_F(Pantalla_Datos_Cliente, Al_Mostrarse_Suelta_La_Tecla_De_Alerta_Y_Carga_Los_Datos)
@@ -132,11 +133,11 @@ TEST_F(Pantalla_Datos_Cliente, La_Lista_De_Sectores_Espera_En_Su_Panel)
     ventana->Solicitud_Sectores_Rechazada();
     EXPECT_TRUE(mensaje->isVisible());
 
-    // "Salir" del panel: la pantalla sigue, sin sectores.
+    // "Salir" del panel: la pantalla sigue, con el sector guardado.
     QTest::mouseClick(C<QPushButton>("B_Salir_Consulta_Servidor"), Qt::LeftButton);
     EXPECT_TRUE(panel->isHidden());
     EXPECT_TRUE(C<QPushButton>("B_Salir")->isEnabled());
-    EXPECT_EQ(C<QComboBox>("CB_Sector_Cliente")->count(), 0);
+    EXPECT_EQ(C<QComboBox>("CB_Sector_Cliente")->currentText(), QStringLiteral("Farmacia"));
 
     ventana->T_Consultar_ServidorTimer();
     ventana->Fin_Solicitud_Sectores(true);
@@ -396,8 +397,11 @@ TEST_F(Pantalla_Datos_Cliente, Al_Salir_Se_Guarda_Lo_Que_Cambia)
         const QString tecla = C<QLineEdit>("LE_Tecla_de_Activacion")->text();
         EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__TECLA_ALERTA), tecla);
         EXPECT_EQ(vg_configuracion_alerta_pc.tecla_alerta, tecla);
-        ASSERT_EQ(interceptadas.size(), 1U);
-        EXPECT_EQ(interceptadas[0], std::make_pair(tecla, _TECLA_ALERTA));
+        // La tecla de alerta vuelve solo cuando la pantalla se va.
+        ASSERT_EQ(interceptadas.size(), caso.consola ? 1U : 0U);
+        if (caso.consola) {
+            EXPECT_EQ(interceptadas[0], std::make_pair(tecla, _TECLA_ALERTA));
+        }
         EXPECT_TRUE(Hay_Entrada(_CONCEPTO_CONFIGURACION__DEPARTAMENTO));
         EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__DEPARTAMENTO), QString());
         EXPECT_EQ(Campo_Amarillo(C<QComboBox>("CB_Sector_Cliente")), !caso.consola);
@@ -466,6 +470,175 @@ TEST_F(Pantalla_Datos_Cliente, Intro_Pasa_De_Campo_Y_En_El_Boton_Sale)
     salir->setFocus();
     QTest::keyClick(salir, Qt::Key_Return);
     EXPECT_EQ(consolas, 1);
+}
+
+} // namespace
+
+namespace {
+
+// "Guardar y salir" con un dato que falta: la pantalla sigue y la tecla de alerta sigue suelta;
+// solo vuelve cuando la pantalla se va de verdad.
+TEST_F(Pantalla_Datos_Cliente, La_Tecla_De_Alerta_Solo_Vuelve_Al_Salir_De_Verdad)
+{
+    Mostrar_con_Sectores();
+    auto *email = C<QLineEdit>("LE_Email_Cliente");
+    email->clear();
+    interceptadas.clear();
+    QTest::mouseClick(C<QPushButton>("B_Salir"), Qt::LeftButton);
+    EXPECT_EQ(consolas, 0);
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_TRUE(interceptadas.empty()) << "la tecla de alerta se registra con la pantalla a la vista";
+    EXPECT_TRUE(ventana->Pantalla_Activa());
+
+    email->setText(QStringLiteral("f@x.es"));
+    QTest::mouseClick(C<QPushButton>("B_Salir"), Qt::LeftButton);
+    EXPECT_EQ(consolas, 1);
+    EXPECT_EQ(interceptadas,
+              (std::vector<std::pair<QString, int>>{{QStringLiteral("Shift+Ctrl+F12"), _TECLA_ALERTA}}));
+    EXPECT_FALSE(ventana->Pantalla_Activa());
+}
+
+// Una lista de sectores que no llega, o que no trae el sector guardado, no lo borra: sigue a la
+// vista, se puede elegir y se sale con él.
+TEST_F(Pantalla_Datos_Cliente, El_Sector_Guardado_No_Se_Pierde_Sin_Lista_O_Con_Una_Lista_Que_No_Lo_Trae)
+{
+    const QList<tipo_sectores_recibidos> sin_farmacia{{}, {2, QStringLiteral("Joyería")}};
+    const struct {
+        const char *caso;
+        QList<tipo_sectores_recibidos> recibidos; // lo que trae la petición que acaba bien
+        std::function<void(Pantalla_Datos_Cliente &)> consulta;
+    } casos[] = {
+        {"sin conexión y \"Salir\" del panel",
+         {},
+         [](Pantalla_Datos_Cliente &p) {
+             p.ventana->Fin_Solicitud_Sectores(false);
+             QTest::mouseClick(p.C<QPushButton>("B_Salir_Consulta_Servidor"), Qt::LeftButton);
+         }},
+        {"rechazo y \"Salir\" del panel",
+         {},
+         [](Pantalla_Datos_Cliente &p) {
+             p.ventana->Solicitud_Sectores_Rechazada();
+             QTest::mouseClick(p.C<QPushButton>("B_Salir_Consulta_Servidor"), Qt::LeftButton);
+         }},
+        {"una lista sin el sector guardado", sin_farmacia,
+         [](Pantalla_Datos_Cliente &p) { p.ventana->Fin_Solicitud_Sectores(true); }},
+        {"una lista vacía", {{}}, [](Pantalla_Datos_Cliente &p) { p.ventana->Fin_Solicitud_Sectores(true); }},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        // Un arranque sin red: todavía no ha llegado ninguna lista.
+        vg_configuracion_alerta_pc.vector_sectores_recibidos.clear();
+        Crear();
+        consolas = 0;
+        ventana->show();
+        ventana->T_Consultar_ServidorTimer();
+        vg_configuracion_alerta_pc.vector_sectores_recibidos = caso.recibidos;
+        caso.consulta(*this);
+        auto *sectores = C<QComboBox>("CB_Sector_Cliente");
+        EXPECT_TRUE(C<QWidget>("P_Cargando_Sectores")->isHidden());
+        EXPECT_EQ(sectores->currentText(), QStringLiteral("Farmacia"));
+        EXPECT_GE(sectores->findText(QStringLiteral("Farmacia")), 0) << "se puede volver a elegir";
+        QTest::mouseClick(C<QPushButton>("B_Salir"), Qt::LeftButton);
+        EXPECT_FALSE(Campo_Amarillo(sectores));
+        EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__SECTOR), QStringLiteral("Farmacia"));
+        EXPECT_EQ(vg_datos_cliente.sector, QStringLiteral("Farmacia"));
+        EXPECT_EQ(consolas, 1) << "se sale con el sector guardado";
+    }
+}
+
+// La lista de impresoras se lee cada vez que se muestra la pantalla. La guardada que CUPS no
+// lista (no contesta, o ya no tiene la cola) sigue elegida, marcada como no disponible, y solo
+// cambia si el usuario elige otra.
+TEST_F(Pantalla_Datos_Cliente, La_Impresora_Guardada_Sigue_Aunque_CUPS_No_La_Liste)
+{
+    auto *impresoras = C<QComboBox>("CB_Impresora");
+    const QString no_disponible = QStringLiteral("TICKETS (no disponible)");
+    const struct {
+        const char *caso;
+        QStringList cups;
+        QStringList lista;
+        QString elegida;
+    } casos[] = {
+        {"CUPS no contesta", {}, {QStringLiteral("NO tengo impresora POS"), no_disponible}, no_disponible},
+        {"CUPS vuelve",
+         {QStringLiteral("TICKETS"), QStringLiteral("Oficina")},
+         {QStringLiteral("NO tengo impresora POS"), QStringLiteral("TICKETS"), QStringLiteral("Oficina")},
+         QStringLiteral("TICKETS")},
+        {"la cola ya no está",
+         {QStringLiteral("Oficina")},
+         {QStringLiteral("NO tengo impresora POS"), QStringLiteral("Oficina"), no_disponible},
+         no_disponible},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        impresoras_cups = caso.cups;
+        consolas = 0;
+        Mostrar_con_Sectores();
+        QStringList lista;
+        for (int i = 0; i < impresoras->count(); ++i)
+            lista << impresoras->itemText(i);
+        EXPECT_EQ(lista, caso.lista);
+        EXPECT_EQ(impresoras->currentText(), caso.elegida);
+        QTest::mouseClick(C<QPushButton>("B_Salir"), Qt::LeftButton);
+        EXPECT_EQ(consolas, 1);
+        EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS), QStringLiteral("TICKETS"));
+        EXPECT_EQ(vg_configuracion_alerta_pc.nombre_impresora_POS, QStringLiteral("TICKETS"));
+    }
+    // Solo el usuario la cambia.
+    Mostrar_con_Sectores();
+    impresoras->setCurrentIndex(impresoras->findText(QStringLiteral("Oficina")));
+    QTest::mouseClick(C<QPushButton>("B_Salir"), Qt::LeftButton);
+    EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS), QStringLiteral("Oficina"));
+}
+
+// Mientras el panel de espera espera, el foco está en el panel, y sus botones ocultos no hacen
+// nada aunque les llegue una tecla.
+TEST_F(Pantalla_Datos_Cliente, Los_Botones_Ocultos_Del_Panel_De_Espera_No_Hacen_Nada)
+{
+    ventana->show();
+    ventana->T_Consultar_ServidorTimer();
+    auto *panel = C<QWidget>("P_Cargando_Sectores");
+    auto *reintentar = C<QPushButton>("B_Reintentar_Consulta_Servidor");
+    auto *salir = C<QPushButton>("B_Salir_Consulta_Servidor");
+    EXPECT_EQ(ventana->focusWidget(), panel);
+    ventana->Fin_Solicitud_Sectores(false);
+    EXPECT_EQ(ventana->focusWidget(), reintentar);
+    QTest::keyClick(reintentar, Qt::Key_Space);
+    EXPECT_TRUE(salir->isHidden());
+    EXPECT_EQ(ventana->focusWidget(), panel);
+    QTest::keyClick(salir, Qt::Key_Space);
+    salir->click();
+    EXPECT_TRUE(panel->isVisible()) << "un botón oculto ha cerrado el panel";
+    EXPECT_FALSE(C<QPushButton>("B_Salir")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Una tecla que no se puede registrar (otro programa la tiene) se dice en cuanto se pulsa
+// "Probar" y la pantalla no se va; en Wayland la prueba empieza igual y espera la tecla por
+// `orvalis --alerta`.
+TEST_F(Pantalla_Datos_Cliente, Una_Tecla_Ocupada_Se_Dice_Al_Pulsar_Probar)
+{
+    tecla_ocupada = true;
+    for (const bool wayland : {false, true}) {
+        SCOPED_TRACE(wayland ? "Wayland" : "X11");
+        sesion_wayland = wayland;
+        Crear();
+        Mostrar_con_Sectores();
+        C<QCheckBox>("CB_Modo_de_Prueba")->click();
+        QTest::mouseClick(C<QPushButton>("B_Probar"), Qt::LeftButton);
+        EXPECT_EQ(ventana->Prueba_en_Marcha(), wayland);
+        EXPECT_TRUE(ventana->Pantalla_Activa());
+        EXPECT_EQ(ventana->isVisible(), !wayland);
+        EXPECT_EQ(C<QLabel>("L_Prueba_Ocupada")->isHidden(), wayland);
+        if (wayland) {
+            ventana->T_ProbarTimer(true);
+            EXPECT_TRUE(C<QLabel>("L_Prueba_Bien")->isVisible());
+        }
+        EXPECT_TRUE(C<QWidget>("P_Modo_de_Prueba")->isVisible());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Ayudas_Hilos.h"
 #include "Pantallas_Prueba.h"
 
+#include "Entradas_Configuracion.h"
 #include "Registro.h"
 
 #include <QComboBox>
@@ -155,7 +156,7 @@ TEST_F(Pantalla_Registro, La_Lista_De_Paises_Espera_En_Su_Panel_Con_Reintentar_Y
              "pulse \"reintentar\"")},
         {[&] { ventana->Solicitud_Paises_Rechazada(); },
          QStringLiteral(
-             "El servidor no ha atendido la consulta. Por favor, pulse \"reintentar\" dentro de unos "
+             "El servidor no ha atendido la consulta. Por favor, pulse \"Reintentar\" dentro de unos "
              "minutos.")},
     };
     for (const auto &fallo : fallos) {
@@ -345,16 +346,22 @@ TEST_F(Pantalla_Registro, Un_Primer_Registro_Guarda_La_Identidad_Y_El_Telefono_D
     EXPECT_EQ(vg_datos_movil.cifras_de_moviles, 9);
 }
 
+// Las alertas que el servidor ya tiene se van del histórico; la que nunca le llegó (estado -1)
+// pasa, con sus entregas, a la numeración del servidor, para volver a enviarse con ella.
 TEST_F(Pantalla_Registro, Un_Re_Registro_Vacia_El_Historico_Y_La_Siguiente_Alerta_Sigue_La_Numeracion)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (const std::int16_t estado : {1, 1, -1, 1}) {
         tipo_al_alertas alerta;
         alerta.id_alerta = 0;
+        alerta.estado_alerta = estado;
+        alerta.nombre = QStringLiteral("estado %1").arg(estado);
         std::vector<tipo_al_ldalertas> entregas(2);
         for (auto &e : entregas)
             e.id_ldalerta = 0, e.movil = QStringLiteral("60000000%1").arg(&e - entregas.data());
         ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(alerta, entregas));
     }
+    int renumeradas = 0;
+    ventana->Alertas_Renumeradas = [&renumeradas] { ++renumeradas; };
     tipo_escenario escenario;
     escenario.registro.respuesta.tipo_de_registro = 99;
     escenario.registro.respuesta.id_alerta_maximo_enviado = 120;
@@ -367,8 +374,16 @@ TEST_F(Pantalla_Registro, Un_Re_Registro_Vacia_El_Historico_Y_La_Siguiente_Alert
     Registrar(0, 0); // España, "otra ciudad"
 
     EXPECT_EQ(datos_cliente_mostrados, 1);
-    EXPECT_EQ(Filas("AL_Alertas"), 0);
-    EXPECT_EQ(Filas("AL_LDAlertas"), 0);
+    EXPECT_EQ(renumeradas, 1);
+    EXPECT_EQ(Filas("AL_Alertas"), 1);
+    const tipo_al_alertas movida = bd().Consulta_T_AL_Alertas(121);
+    EXPECT_EQ(movida.nombre, QStringLiteral("estado -1"));
+    EXPECT_EQ(movida.estado_alerta, -1);
+    EXPECT_EQ(Filas("AL_LDAlertas"), 2);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = 121")).toInt(),
+              2);
+    EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(121, QStringLiteral("600000001")).movil,
+              QStringLiteral("600000001"));
     EXPECT_EQ(Filas("AL_Moviles_a_Llamar"), 0) << "\"otra ciudad\" no tiene teléfono profesional";
     EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__NOMBRE), QStringLiteral("Farmacia Núñez"));
     EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__PAIS), QStringLiteral("España")) << "sin país en la respuesta";
@@ -380,7 +395,44 @@ TEST_F(Pantalla_Registro, Un_Re_Registro_Vacia_El_Historico_Y_La_Siguiente_Alert
     siguiente.id_alerta = 0;
     std::vector<tipo_al_ldalertas> ninguna;
     ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(siguiente, ninguna));
-    EXPECT_EQ(siguiente.id_alerta, 121);
+    EXPECT_EQ(siguiente.id_alerta, 122);
+}
+
+// Una lectura que falla no es una fila que falta: el registro no escribe una entrada o un
+// teléfono repetidos, no queda a medias y lo dice.
+TEST_F(Pantalla_Registro, Una_Lectura_Fallida_No_Deja_Entradas_Ni_Telefonos_Repetidos)
+{
+    // La entrada y el teléfono de la ciudad ya están de un registro anterior.
+    ASSERT_TRUE(Escribir_Entrada(bd(), _CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL,
+                                 QStringLiteral("Lugo"), true));
+    tipo_al_moviles_a_llamar policia;
+    policia.id_movil_a_llamar = 0;
+    policia.propietario = QStringLiteral("Policía Local de Lugo");
+    policia.movil = QStringLiteral("982297000");
+    ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(policia, true));
+    for (const char *tabla : {"Configuraciones", "AL_Moviles_a_Llamar"}) {
+        SCOPED_TRACE(tabla);
+        const int entradas = Filas("Configuraciones");
+        // Cada fila que se lee da un error (una columna calculada que divide por cero).
+        ASSERT_TRUE(base.SQL(
+            QStringLiteral("ALTER TABLE %1 ADD PRUEBA_FALLO COMPUTED BY (1/0)").arg(QLatin1String(tabla))));
+        tipo_escenario escenario;
+        escenario.registro.respuesta.tipo_de_registro = 99;
+        escenario.registro.respuesta.datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
+        tipo_servidores_en_marcha servidores(_SERVIDOR, escenario);
+        Crear();
+        Mostrar_con_Paises();
+        Registrar(0, 1); // España, Lugo
+        ASSERT_TRUE(base.SQL(QStringLiteral("ALTER TABLE %1 DROP PRUEBA_FALLO").arg(QLatin1String(tabla))));
+
+        EXPECT_EQ(datos_cliente_mostrados, 0);
+        EXPECT_EQ(Info(),
+                  QStringLiteral("No se han podido guardar los datos del registro. Pulse \"registrar\" para "
+                                 "volver a intentarlo."));
+        EXPECT_EQ(Filas("Configuraciones"), entradas);
+        EXPECT_EQ(Filas("AL_Moviles_a_Llamar"), 1);
+        EXPECT_FALSE(Hay_Entrada(_CONCEPTO_CONFIGURACION__NOMBRE));
+    }
 }
 
 // Si una escritura falla a medias, no queda nada del registro: ni entradas, ni teléfono, ni
@@ -446,6 +498,34 @@ TEST_F(Pantalla_Registro, Se_Registra_Con_El_Teclado)
     EXPECT_EQ(datos_cliente_mostrados, 1);
     EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL),
               QStringLiteral("otra ciudad"));
+}
+
+} // namespace
+
+namespace {
+
+// Tras "Reintentar", mientras el panel espera, el foco está en el panel: un Espacio no llega al
+// "Salir" oculto, y un botón oculto o deshabilitado no hace nada.
+TEST_F(Pantalla_Registro, Mientras_El_Panel_Espera_Un_Boton_Oculto_No_Termina_El_Programa)
+{
+    ventana->show();
+    ventana->T_Consultar_ServidorTimer();
+    auto *panel = Control<QWidget>(*ventana, "P_Cargando_Paises");
+    auto *reintentar = Control<QPushButton>(*ventana, "B_Reintentar_Consulta_Servidor");
+    auto *salir = Control<QPushButton>(*ventana, "B_Salir_Consulta_Servidor");
+    EXPECT_EQ(ventana->focusWidget(), panel);
+    ventana->Fin_Solicitud_Paises(false);
+    QTest::keyClick(reintentar, Qt::Key_Space);
+    EXPECT_TRUE(salir->isHidden());
+    EXPECT_EQ(ventana->focusWidget(), panel);
+    QTest::keyClick(salir, Qt::Key_Space);
+    salir->click();
+    auto *registrar = Control<QPushButton>(*ventana, "B_Registrar");
+    EXPECT_FALSE(registrar->isEnabled());
+    registrar->click();
+    EXPECT_EQ(salidas, 0);
+    EXPECT_EQ(trabajadores, 0);
+    EXPECT_TRUE(ventana->isVisible());
 }
 
 } // namespace

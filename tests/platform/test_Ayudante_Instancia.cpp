@@ -2,6 +2,7 @@
 // programa arrancado por Ejecutar_Aplicacion.
 //   primera NOMBRE  toma el cerrojo, publica su ventana, escribe "lista" y espera un mensaje
 //   segunda NOMBRE  arranca como una segunda copia: pide a la primera que se restaure
+//   pregunta NOMBRE ESPERA  envía un mensaje a la ventana y escribe su respuesta (o "sin respuesta")
 //   arrancado FICHERO  escribe en FICHERO lo que ve del arranque
 #include "Gestion_de_Aplicacion.h"
 #include "Mensajes_Aplicacion.h"
@@ -60,6 +61,17 @@ int Segunda(const QString &nombre)
     return _SALIDA_SEGUNDA_COPIA;
 }
 
+int Pregunta(const QString &nombre, int espera)
+{
+    tipo_respuesta_mensaje respuesta;
+    if (!Enviar_Mensaje_y_Esperar_Respuesta(Handle_de_Ventana(nombre), 0x8003, 1, 2, espera, respuesta)) {
+        std::printf("sin respuesta\n");
+        return 1;
+    }
+    std::printf("respuesta %d %s\n", respuesta.codigo, qUtf8Printable(respuesta.texto));
+    return 0;
+}
+
 int Arrancado(const QString &fichero)
 {
     QFile salida(fichero);
@@ -90,6 +102,8 @@ int main(int argc, char **argv)
         return Primera(argumentos[2]);
     if (argumentos[1] == QLatin1String("segunda"))
         return Segunda(argumentos[2]);
+    if (argumentos[1] == QLatin1String("pregunta") && argumentos.size() == 4)
+        return Pregunta(argumentos[2], argumentos[3].toInt());
     if (argumentos[1] == QLatin1String("arrancado"))
         return Arrancado(argumentos[2]);
     return 2;

@@ -70,33 +70,33 @@ TEST(Identidad_PC, NombreDelProcesadorSegunArquitectura)
     }
 }
 
-struct caso_producto {
-    const char *fabricante; // nullptr: el fichero no existe
-    const char *producto;
-    const char *arbol_dispositivos;
+struct caso_sistema {
+    const char *ruta; // nullptr: no hay os-release
+    const char *contenido;
     const char *esperado;
 };
 
-TEST(Identidad_PC, NombreDelProductoConFabricanteYModelo)
+TEST(Identidad_PC, SistemaOperativoConSuVersionDeOsRelease)
 {
-    const caso_producto casos[] = {
-        {"LENOVO\n", "20L5CTO1WW\n", nullptr, "LENOVO 20L5CTO1WW"},
-        {"Dell Inc.\n", "Dell Inc. OptiPlex 7050\n", nullptr, "Dell Inc. OptiPlex 7050"},
-        {nullptr, "OptiPlex 7050\n", nullptr, "OptiPlex 7050"},
-        {"QEMU\n", nullptr, nullptr, "QEMU"},
-        {nullptr, nullptr, "Raspberry Pi 4 Model B Rev 1.4\0", "Raspberry Pi 4 Model B Rev 1.4"},
-        {nullptr, nullptr, nullptr, ""},
+    const caso_sistema casos[] = {
+        {"etc/os-release",
+         "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"etc/os-release", "NAME=Ubuntu\n# PRETTY_NAME=\"comentario\"\n  PRETTY_NAME='Ubuntu 24.04.1 LTS'\n",
+         "Ubuntu 24.04.1 LTS"},
+        {"etc/os-release", "PRETTY_NAME=\"Mi \\\"Linux\\\"   de  casa\"\n", "Mi \"Linux\" de casa"},
+        {"usr/lib/os-release", "PRETTY_NAME=\"Fedora Linux 40 (Workstation Edition)\"\n",
+         "Fedora Linux 40 (Workstation Edition)"},
+        {"etc/os-release", "NAME=Gentoo\nID=gentoo\n", "Linux"},
+        {nullptr, "", ""},
     };
-    for (const caso_producto &caso : casos) {
+    for (const caso_sistema &caso : casos) {
         Arbol_Sistema arbol;
-        if (caso.fabricante)
-            arbol.Fichero(QStringLiteral("sys/class/dmi/id/sys_vendor"), caso.fabricante);
-        if (caso.producto)
-            arbol.Fichero(QStringLiteral("sys/class/dmi/id/product_name"), caso.producto);
-        if (caso.arbol_dispositivos)
-            arbol.Fichero(QStringLiteral("sys/firmware/devicetree/base/model"),
-                          QByteArray(caso.arbol_dispositivos, qstrlen(caso.arbol_dispositivos) + 1));
-        EXPECT_EQ(arbol.Leer().nombre_producto, QString::fromUtf8(caso.esperado)) << caso.esperado;
+        // El firmware dice otra cosa, que no es el sistema operativo.
+        arbol.Fichero(QStringLiteral("sys/class/dmi/id/product_name"), "Standard PC (Q35 + ICH9, 2009)\n");
+        if (caso.ruta)
+            arbol.Fichero(QString::fromLatin1(caso.ruta), caso.contenido);
+        EXPECT_EQ(arbol.Leer().sistema_operativo, QString::fromUtf8(caso.esperado)) << caso.contenido;
     }
 }
 
@@ -154,6 +154,9 @@ TEST(Identidad_PC, ElSistemaRealNoFalla)
 {
     const tipo_identidad_plataforma identidad = Leer_Identidad_Plataforma();
     EXPECT_FALSE(identidad.nombre_procesador.isEmpty());
+    if (QFileInfo::exists(QStringLiteral("/etc/os-release"))) {
+        EXPECT_FALSE(identidad.sistema_operativo.isEmpty());
+    }
     if (!identidad.direccion_mac.isEmpty()) {
         EXPECT_EQ(identidad.direccion_mac.size(), 17);
     }

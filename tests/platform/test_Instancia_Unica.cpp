@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -222,14 +225,141 @@ TEST(Ventana_Aplicacion, MensajesSoloAVentanasQueExisten)
     EXPECT_TRUE(Handle_de_Ventana(QStringLiteral("../../etc/x")).es_nula());
     const QString nombre = Nombre_Unico();
     ASSERT_TRUE(Publicar_Ventana(nombre));
-    // Quien publica el mismo nombre después no le quita el canal al que ya escucha.
-    EXPECT_FALSE(Publicar_Ventana(nombre));
     tipo_mensajes_recibidos recibidos;
     const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
     ASSERT_FALSE(ventana.es_nula());
     EXPECT_TRUE(Enviar_Mensaje_a_Aplicacion(ventana, 0x8001, 7, -9));
     Procesar_Eventos(200);
     EXPECT_EQ(recibidos.ids, std::vector<unsigned>{0x8001});
+    // Retirada, nadie la encuentra.
+    Retirar_Ventana();
+    EXPECT_TRUE(Handle_de_Ventana(nombre).es_nula());
+    EXPECT_FALSE(Enviar_Mensaje_a_Aplicacion(ventana, 0x8001, 7, -9));
+}
+
+// Quien tiene el cerrojo es dueño del nombre: el canal de una copia que aún escucha mientras se
+// cierra se reemplaza, y los mensajes llegan a la copia nueva.
+TEST_F(Instancia_Unica, ElDuenoDelCerrojoReemplazaElCanalDeLaQueSeCierra)
+{
+    QProcess que_se_cierra;
+    que_se_cierra.start(QStringLiteral(AYUDANTE), {QStringLiteral("primera"), nombre});
+    ASSERT_TRUE(que_se_cierra.waitForReadyRead(20000));
+    ASSERT_EQ(que_se_cierra.readLine().trimmed(), QByteArray("lista"));
+    // Detenida: aún escucha, como una copia a mitad de su cierre.
+    ::kill(static_cast<pid_t>(que_se_cierra.processId()), SIGSTOP);
+    ASSERT_FALSE(Handle_de_Ventana(nombre).es_nula());
+    ASSERT_TRUE(Publicar_Ventana(nombre));
+    tipo_mensajes_recibidos recibidos;
+    EXPECT_TRUE(Enviar_Mensaje_a_Aplicacion(Handle_de_Ventana(nombre), _CM_RESTAURAR_APLICACION, 0, 0));
+    Procesar_Eventos(300);
+    EXPECT_EQ(recibidos.ids, std::vector<unsigned>{_CM_RESTAURAR_APLICACION});
+    ::kill(static_cast<pid_t>(que_se_cierra.processId()), SIGKILL);
+    que_se_cierra.waitForFinished(5000);
+    Retirar_Ventana();
+}
+
+// Quién tiene el cerrojo: este usuario, u otro con su nombre de cuenta.
+TEST_F(Instancia_Unica, ElDuenoDelCerrojoSeConoce)
+{
+    EXPECT_FALSE(Dueno_del_Cerrojo(nombre).conocido);
+    ASSERT_FALSE(Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo));
+    const tipo_dueno_cerrojo propio = Dueno_del_Cerrojo(nombre);
+    EXPECT_TRUE(propio.conocido);
+    EXPECT_TRUE(propio.propio);
+    Cerrar_Mutex(cerrojo);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hace falta ser root para tomar el cerrojo como otro usuario";
+    tipo_copia_para_otro_usuario copia;
+    ASSERT_TRUE(copia.Preparar());
+    QProcess otro;
+    otro.setProcessEnvironment(copia.entorno);
+    otro.setWorkingDirectory(copia.carpeta.path());
+    otro.start(QStringLiteral("setpriv"),
+               {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                QStringLiteral("--clear-groups"), copia.ayudante, QStringLiteral("primera"), nombre});
+    ASSERT_TRUE(otro.waitForReadyRead(20000));
+    ASSERT_EQ(otro.readLine().trimmed(), QByteArray("lista"));
+    const tipo_dueno_cerrojo ajeno = Dueno_del_Cerrojo(nombre);
+    EXPECT_TRUE(ajeno.conocido);
+    EXPECT_FALSE(ajeno.propio);
+    EXPECT_EQ(ajeno.usuario, QStringLiteral("nobody"));
+    otro.kill();
+    otro.waitForFinished(5000);
+}
+
+// Lo que otro usuario deja en lugar del fichero del cerrojo (una FIFO, un enlace) no detiene el
+// arranque: se usa el cerrojo privado del usuario.
+TEST_F(Instancia_Unica, UnCerrojoQueNoEsUnFicheroNoDetieneElArranque)
+{
+    const QString fichero =
+        QStringLiteral("%1/orvalis-%2.cerrojo")
+            .arg(QFileInfo(QStringLiteral("/run/lock")).isWritable() ? QStringLiteral("/run/lock")
+                                                                     : QDir::tempPath(),
+                 nombre);
+    QTemporaryDir ejecucion;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), ejecucion.path());
+    QFile::setPermissions(ejecucion.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::function<bool()> ocupar[] = {
+        [&] { return ::mkfifo(QFile::encodeName(fichero).constData(), 0644) == 0; },
+        [&] { return QFile::link(QStringLiteral("/etc/hostname"), fichero); },
+    };
+    for (const auto &ocupado : ocupar) {
+        QFile::remove(fichero);
+        ASSERT_TRUE(ocupado());
+        QProcess primera;
+        primera.setProcessEnvironment(entorno);
+        primera.start(QStringLiteral(AYUDANTE), {QStringLiteral("primera"), nombre});
+        const bool lista = primera.waitForReadyRead(5000);
+        EXPECT_TRUE(lista) << "el arranque se quedó esperando";
+        if (lista) {
+            EXPECT_EQ(primera.readLine().trimmed(), QByteArray("lista"));
+            // Una segunda copia del mismo usuario la encuentra por el cerrojo privado.
+            QProcess segunda;
+            segunda.setProcessEnvironment(entorno);
+            segunda.start(QStringLiteral(AYUDANTE), {QStringLiteral("segunda"), nombre});
+            EXPECT_TRUE(segunda.waitForFinished(10000));
+            EXPECT_EQ(segunda.exitCode(), _SALIDA_SEGUNDA_COPIA);
+        }
+        primera.kill();
+        primera.waitForFinished(5000);
+    }
+    QFile::remove(fichero);
+}
+
+// Quien pregunta por el canal recibe lo que contesta el filtro de la aplicación: un código y un
+// texto de varias líneas. Si nadie contesta, se rinde al acabar su espera.
+TEST(Ventana_Aplicacion, LaRespuestaVuelveAQuienPregunta)
+{
+    const QString nombre = Nombre_Unico();
+    ASSERT_TRUE(Publicar_Ventana(nombre));
+    struct tipo_contestar : QObject {
+        bool contestar = true;
+        bool eventFilter(QObject *, QEvent *evento) override
+        {
+            if (evento->type() == tipo_mensaje_aplicacion::Tipo() && contestar) {
+                const auto *mensaje = static_cast<tipo_mensaje_aplicacion *>(evento);
+                mensaje->Responder(int(mensaje->wParam + quint64(mensaje->lParam)) + 4,
+                                   QStringLiteral("Alarma no armada\n- ñandú"));
+            }
+            return false;
+        }
+    } contestar;
+    QCoreApplication::instance()->installEventFilter(&contestar);
+    const auto preguntar = [&nombre](int espera) {
+        QProcess pregunta;
+        pregunta.start(QStringLiteral(AYUDANTE),
+                       {QStringLiteral("pregunta"), nombre, QString::number(espera)});
+        Esperar_Proceso(pregunta);
+        return QString::fromUtf8(pregunta.readAllStandardOutput());
+    };
+    EXPECT_EQ(preguntar(10000), QStringLiteral("respuesta 7 Alarma no armada\n- ñandú\n"));
+    contestar.contestar = false;
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_EQ(preguntar(500), QStringLiteral("sin respuesta\n"));
+    EXPECT_LT(reloj.elapsed(), 10000);
+    QCoreApplication::instance()->removeEventFilter(&contestar);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ QByteArray Leer(const QString &ruta)
 
 QString Escribir(const QTemporaryDir &carpeta, const QString &nombre, const QByteArray &contenido)
 {
-    const QString ruta = carpeta.filePath(nombre);
+    QString ruta = carpeta.filePath(nombre);
     QFile fichero(ruta);
     if (fichero.open(QIODevice::WriteOnly))
         fichero.write(contenido);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -78,6 +79,14 @@ private:
     bool disponible = false;
 };
 
+// El programa que se instala: el compilado con las pruebas o, si ORVALIS_PROGRAMA_PRUEBAS
+// nombra otro, ese (la compilación sin sanitizers de scripts/ejecutar.sh, por ejemplo).
+inline QString Programa_a_Probar()
+{
+    const QString otro = qEnvironmentVariable("ORVALIS_PROGRAMA_PRUEBAS");
+    return otro.isEmpty() ? QStringLiteral(ORVALIS_PROGRAMA) : otro;
+}
+
 class tipo_programa_prueba {
 public:
     explicit tipo_programa_prueba(QString direccion) : direccion(std::move(direccion))
@@ -105,7 +114,7 @@ public:
     {
         QProcess instalar;
         instalar.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList argumentos{Instalacion(), QStringLiteral("--programa"), QStringLiteral(ORVALIS_PROGRAMA),
+        QStringList argumentos{Instalacion(), QStringLiteral("--programa"), Programa_a_Probar(),
                                QStringLiteral("--servidores"), direccion};
         if (!servidor_bd.isEmpty())
             argumentos << QStringLiteral("--servidor-bd") << servidor_bd;
@@ -226,25 +235,34 @@ public:
         return programa.waitForStarted(5000);
     }
 
-    // Ejecuta otra copia hasta que termine; su código de salida y su salida de errores.
+    // Ejecuta otra copia hasta que termine; su código de salida y su salida (la normal y la de
+    // errores).
     std::pair<int, QString> Ejecutar_Otra(const QStringList &argumentos = {}, int espera = 30000) const
     {
         QProcess otra;
         otra.setProcessEnvironment(Entorno());
+        otra.setProcessChannelMode(QProcess::MergedChannels);
         otra.start(Programa(), argumentos);
         if (!otra.waitForFinished(espera)) {
             otra.kill();
             otra.waitForFinished();
             return {-1, QStringLiteral("no terminó")};
         }
-        return {otra.exitCode(), QString::fromUtf8(otra.readAllStandardError())};
+        return {otra.exitCode(), QString::fromUtf8(otra.readAllStandardOutput())};
     }
 
-    // Espera a que la copia en marcha atienda peticiones (ha publicado su canal).
+    // Espera a que la copia en marcha atienda peticiones: su canal acepta conexiones (el fichero
+    // solo no basta: el de una copia matada sigue ahí).
     bool Esperar_Canal(int espera = 30000) const
     {
         const QString canal = carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"));
-        return Esperar([&canal] { return QFile::exists(canal); }, espera);
+        return Esperar(
+            [&canal] {
+                QLocalSocket conexion;
+                conexion.connectToServer(canal);
+                return conexion.waitForConnected(200);
+            },
+            espera);
     }
 
     // Pulsa teclas con xdotool en el servidor X de la prueba ("shift+ctrl+F12").
@@ -254,6 +272,35 @@ public:
         xdotool.start(QStringLiteral("xdotool"),
                       {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas});
         return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    }
+
+    // Si la consola (900 × 714) se ve en la pantalla.
+    static bool Consola_Visible()
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                                                  QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+        return xdotool.waitForFinished(10000) && xdotool.readAllStandardOutput().contains("900x714");
+    }
+
+    // Contesta con Intro el cuadro de mensaje de `proceso` (lleva el nombre de la aplicación)
+    // hasta que el proceso termina; se repite mientras el cuadro aún no atiende el teclado.
+    // Devuelve si terminó.
+    static bool Contestar_Cuadro(QProcess &proceso)
+    {
+        for (int intento = 0; intento < 15; ++intento) {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
+                           QStringLiteral("Return")});
+            xdotool.waitForFinished(10000);
+            if (proceso.waitForFinished(2000))
+                return true;
+        }
+        return false;
     }
 
     // Espera hasta `espera` ms a que `condicion` se cumpla, mirando cada 50 ms.

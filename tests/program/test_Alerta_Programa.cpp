@@ -146,13 +146,31 @@ TEST_F(Alerta_Programa, LaOrdenAlertaLanzaUnaSolaAlertaCadaMinuto)
     const auto [codigo, errores] = prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
     ASSERT_EQ(codigo, 0) << errores.toStdString();
     ASSERT_TRUE(tipo_programa_prueba::Esperar([this] { return Alertas_Nuevas().size() == 1; }, _ESPERA));
+    // La segunda, dentro del minuto, no sale: la orden lo dice con su código.
     const auto [codigo2, errores2] = prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
-    ASSERT_EQ(codigo2, 0) << errores2.toStdString();
+    ASSERT_EQ(codigo2, 4) << errores2.toStdString();
     ASSERT_TRUE(tipo_programa_prueba::Pulsar(_TECLA));
     QThread::msleep(3000);
     EXPECT_EQ(Alertas_Nuevas().size(), 1);
     ASSERT_NO_FATAL_FAILURE(Terminar());
     EXPECT_EQ(Alertas_Guardadas().size(), 1);
+}
+
+// Con la pantalla de datos del cliente a la vista (falta el correo), `orvalis --alerta` no lanza
+// ninguna alerta: ni llega al servidor ni se guarda.
+TEST_F(Alerta_Programa, ConLaPantallaDeDatosLaOrdenAlertaNoLanzaNada)
+{
+    ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
+        return tipo_programa_prueba::Escribir_Configuracion(
+            bd, QString::fromLatin1(_CONCEPTO_CONFIGURACION__EMAIL), QString());
+    }));
+    ASSERT_NO_FATAL_FAILURE(Arrancar_y_Esperar());
+    prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
+    // El fin del trabajo se mira cada segundo; una alerta habría llegado ya al servidor.
+    QThread::msleep(3000);
+    EXPECT_TRUE(Alertas_Nuevas().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Terminar());
+    EXPECT_TRUE(Alertas_Guardadas().isEmpty());
 }
 
 TEST_F(Alerta_Programa, NingunaAlertaSePierdeSiElProgramaMuereTrasLaTecla)

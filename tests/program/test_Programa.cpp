@@ -76,7 +76,7 @@ TEST_F(Programa, LasOrdenesSinVentanasFuncionanSinPantalla)
         {prueba.Programa(),
          {QStringLiteral("--help")},
          0,
-         "Uso: orvalis [--alerta | --version | --help]",
+         "Uso: orvalis [--alerta | --estado | --version | --help]",
          ""},
         {prueba.Programa(), {QStringLiteral("--alerta")}, 2, "", "no está en marcha"},
         {prueba.Programa(), {QStringLiteral("--no-existe")}, 1, "", "opciones no reconocidas"},
@@ -123,34 +123,37 @@ TEST_F(Programa, UnOrvalisIniDanadoDetieneElArranqueConUnMensaje)
         ini.write(contenido);
         ini.close();
         ASSERT_TRUE(prueba.Arrancar());
-        // El cuadro lleva el nombre de la aplicación; Intro lo cierra (se repite mientras el
-        // cuadro aún no atiende el teclado).
-        bool cerrado = false;
-        for (int intento = 0; intento < 15 && !cerrado; ++intento) {
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
-                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
-                           QStringLiteral("Return")});
-            xdotool.waitForFinished(10000);
-            cerrado = Esperar_Fin(2000) >= 0;
-        }
-        ASSERT_TRUE(cerrado);
+        ASSERT_TRUE(tipo_programa_prueba::Contestar_Cuadro(prueba.programa));
         EXPECT_EQ(prueba.programa.exitCode(), 1);
         EXPECT_FALSE(
             QFile::exists(prueba.carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"))));
     }
 }
 
-// Si la consola (900 × 714) se ve en la pantalla.
-bool Consola_Visible()
+// El fin de sesión con el cuadro de una comprobación fallida a la vista: el cuadro se cierra y
+// el programa termina a tiempo.
+TEST_F(Programa, UnaSenalCierraElCuadroDeUnArranqueFallido)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
-                                              QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
-    return xdotool.waitForFinished(10000) && xdotool.readAllStandardOutput().contains("900x714");
+    QFile ini(prueba.Instalacion() + QStringLiteral("/orvalis.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray(4096, '\0'));
+    ini.close();
+    ASSERT_TRUE(prueba.Arrancar({}, QProcess::MergedChannels));
+    // El error va al registro justo antes del cuadro; un segundo después el cuadro está a la vista.
+    QByteArray salida;
+    ASSERT_TRUE(tipo_programa_prueba::Esperar(
+        [&] {
+            prueba.programa.waitForReadyRead(50);
+            salida += prueba.programa.readAll();
+            return salida.contains("vuelva a crear") || prueba.programa.state() == QProcess::NotRunning;
+        },
+        30000))
+        << salida.toStdString();
+    QThread::msleep(1000);
+    ASSERT_EQ(prueba.programa.state(), QProcess::Running) << "terminó sin esperar al cuadro";
+    ::kill(pid_t(prueba.programa.processId()), SIGTERM);
+    EXPECT_GE(Esperar_Fin(5000), 0) << "el cuadro siguió a la vista";
+    EXPECT_EQ(prueba.programa.exitCode(), 1);
 }
 
 // Tras una actualización el programa arranca sin mostrarse, con la consola en la bandeja (con
@@ -175,11 +178,11 @@ TEST_F(Programa, LaConsolaVuelveDeLaBandejaConUnaSegundaCopia)
         ASSERT_TRUE(prueba.Esperar_Canal());
         QThread::msleep(1000);
         if (con_bandeja) {
-            EXPECT_FALSE(Consola_Visible());
+            EXPECT_FALSE(tipo_programa_prueba::Consola_Visible());
         }
         const auto [codigo, errores] = prueba.Ejecutar_Otra();
         EXPECT_EQ(codigo, 0) << errores.toStdString();
-        EXPECT_TRUE(tipo_programa_prueba::Esperar(Consola_Visible, 10000));
+        EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 10000));
         ::kill(pid_t(prueba.programa.processId()), SIGTERM);
         EXPECT_GE(Esperar_Fin(5000), 0);
         if (con_bandeja) {

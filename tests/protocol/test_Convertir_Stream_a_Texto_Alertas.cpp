@@ -13,12 +13,12 @@ const QString _C = T("+34612345678");
 // 1700000000 = 14/11/2023 22:13:20 UTC
 constexpr qint64 _MOMENTO = 1700000000;
 
-QByteArray Peticion(qint16 codigo, qint32 version = 1, QString completo = _C)
+QByteArray Peticion(qint16 codigo, qint32 version = 1, const QString &completo = _C)
 {
     return Bytes(codigo, version, qint32{3}, _N, completo, qint32{42});
 }
 
-QByteArray Respuesta(qint16 codigo, qint32 version = 1, QString completo = _C)
+QByteArray Respuesta(qint16 codigo, qint32 version = 1, const QString &completo = _C)
 {
     return Bytes(codigo, version, _N, completo, qint32{42});
 }

@@ -126,7 +126,7 @@ tipo_mensaje_alerta Alerta_de_Ejemplo(qint16 tipo, QStringList numeros)
     alerta.MAC_red = T("00-1A-2B-3C-4D-5E");
     alerta.nombre = T("Farmacia Núñez");
     alerta.direccion = T("C/ Mayor 1");
-    alerta.alerta = {7, 1700000000, 1700003600, numeros};
+    alerta.alerta = {7, 1700000000, 1700003600, std::move(numeros)};
     return alerta;
 }
 

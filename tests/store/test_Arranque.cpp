@@ -40,7 +40,7 @@ protected:
     {
         const QByteArray actual = vg_añadido_a_cadena_para_hash;
         vg_añadido_a_cadena_para_hash = Añadido_Base();
-        const QString valor = Valor(_CONCEPTO_CONFIGURACION__GENERACION);
+        QString valor = Valor(_CONCEPTO_CONFIGURACION__GENERACION);
         vg_añadido_a_cadena_para_hash = actual;
         return valor;
     }
@@ -425,6 +425,44 @@ TEST_F(Arranque, BaseQueNoSePuedeUsarDaUnMensajeClaroYNoPierdeNada)
     Arrancar();
     EXPECT_EQ(Valor(_CONCEPTO_CONFIGURACION__TECLA_ALERTA), QStringLiteral("Shift+Ctrl+F12"));
     EXPECT_EQ(Valor(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES), QStringLiteral("2"));
+}
+
+// Las líneas críticas del registro de diagnóstico mientras se recogen.
+QStringList lineas_criticas;
+
+// Con una generación dañada, las filas de celulares ya no pasan su comprobación: el arranque lo
+// dice (en el registro del proceso y con una línea crítica). Sin filas, o con una que se
+// comprueba, no dice nada.
+TEST_F(Arranque, CelularesQueNoSePuedenComprobarSeDicenAlArrancar)
+{
+    Arrancar();
+    EXPECT_FALSE(vg_datos_enviar_alertas.destinatarios_sin_verificar) << "sin filas";
+    tipo_al_moviles_a_llamar movil;
+    movil.id_movil_a_llamar = 0;
+    movil.propietario = QStringLiteral("Dueño");
+    movil.movil = QStringLiteral("600000001");
+    movil.activado = 1;
+    ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(movil, true));
+    Arrancar();
+    EXPECT_FALSE(vg_datos_enviar_alertas.destinatarios_sin_verificar);
+    EXPECT_EQ(Contar_Moviles_a_Llamar(bd()).verificadas, 1);
+
+    ASSERT_TRUE(base.SQL(
+        QStringLiteral("UPDATE Configuraciones SET crc=crc+4294967296 WHERE denominacion='GENERACION'")));
+    base.aleatorio = 777000;
+    lineas_criticas.clear();
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &texto) {
+            if (tipo == QtCriticalMsg)
+                lineas_criticas << texto;
+        });
+    Arrancar();
+    qInstallMessageHandler(anterior);
+    EXPECT_TRUE(vg_datos_enviar_alertas.destinatarios_sin_verificar);
+    EXPECT_EQ(Contar_Moviles_a_Llamar(bd()).filas, 1);
+    EXPECT_EQ(Contar_Moviles_a_Llamar(bd()).verificadas, 0);
+    EXPECT_TRUE(lineas_criticas.join(QLatin1Char('\n')).contains(QStringLiteral("ningún celular")))
+        << lineas_criticas.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -127,22 +127,26 @@ TEST(Instalar, CreaLaInstalacionYNoSobrescribeLaBase)
             };
             for (const auto &[concepto, valor] : entradas) {
                 tipo_configuraciones fila;
-                EXPECT_TRUE(Leer_Primera_Fila(
-                    _TABLAS[_TABLA_CONFIGURACIONES], Campos_Registro(fila), consulta,
-                    QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"), {concepto}));
+                EXPECT_EQ(
+                    Leer_Primera_Fila(_TABLAS[_TABLA_CONFIGURACIONES], Campos_Registro(fila), consulta,
+                                      QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"),
+                                      {concepto}),
+                    tipo_lectura::fila);
                 EXPECT_EQ(fila.valor, valor);
             }
             for (const QString &logo : {QStringLiteral("LOGO01"), QStringLiteral("LOGO02")}) {
                 tipo_imagenes_alertas fila;
-                EXPECT_TRUE(Leer_Primera_Fila(
-                    _TABLAS[_TABLA_IMAGENES_ALERTAS], Campos_Registro(fila), consulta,
-                    QStringLiteral("SELECT * FROM Imagenes_alertas WHERE nombre=?"), {logo}));
+                EXPECT_EQ(Leer_Primera_Fila(_TABLAS[_TABLA_IMAGENES_ALERTAS], Campos_Registro(fila), consulta,
+                                            QStringLiteral("SELECT * FROM Imagenes_alertas WHERE nombre=?"),
+                                            {logo}),
+                          tipo_lectura::fila);
                 EXPECT_FALSE(QImage::fromData(fila.imagen.value_or(QByteArray()), "JPG").isNull())
                     << logo.toStdString();
             }
             tipo_al_versiones version;
-            EXPECT_TRUE(Leer_Primera_Fila(_TABLAS[_TABLA_AL_VERSIONES], Campos_Registro(version), consulta,
-                                          QStringLiteral("SELECT * FROM AL_Versiones")));
+            EXPECT_EQ(Leer_Primera_Fila(_TABLAS[_TABLA_AL_VERSIONES], Campos_Registro(version), consulta,
+                                        QStringLiteral("SELECT * FROM AL_Versiones")),
+                      tipo_lectura::fila);
             EXPECT_EQ(version.BBDD, 1);
             tipo_configuraciones marca;
             marca.id_configuracion = 0;

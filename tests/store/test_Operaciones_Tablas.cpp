@@ -139,6 +139,106 @@ TEST_F(Operaciones, GeneradorPuestoAMano)
     EXPECT_EQ(bd().Consulta_T_AL_Alertas(121).nombre, QStringLiteral("Tienda"));
     EXPECT_FALSE(bd().Actualizar_Generador(0, 5, true));
     EXPECT_FALSE(bd().Actualizar_Generador(_NUMERO_TABLAS + 1, 5, true));
+    // Hacia atrás no se mueve: daría claves ya usadas.
+    ASSERT_TRUE(bd().Actualizar_Generador(_TABLA_AL_ALERTAS, 50, true));
+    EXPECT_EQ(bd().Reservar_Id_Alerta(), 122);
+    tipo_al_alertas siguiente = Alerta(0);
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas(siguiente, true));
+    EXPECT_EQ(siguiente.id_alerta, 123);
+}
+
+// Una alerta nueva entra como fila nueva: si su clave ya existe (una reservada que otra ya usa,
+// un generador que se quedó atrás) la escritura falla y la otra fila queda como estaba.
+TEST_F(Operaciones, UnaAlertaNuevaNoPisaOtraConLaMismaClave)
+{
+    tipo_al_alertas guardada = Alerta(0);
+    std::vector<tipo_al_ldalertas> entregas(1);
+    entregas[0].id_ldalerta = 0;
+    entregas[0].movil = QStringLiteral("600000001");
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(guardada, entregas));
+
+    tipo_al_alertas misma_clave = Alerta(guardada.id_alerta);
+    misma_clave.nombre = QStringLiteral("Otra tienda");
+    std::vector<tipo_al_ldalertas> otras(1);
+    otras[0].id_ldalerta = 0;
+    otras[0].movil = QStringLiteral("600000002");
+    EXPECT_FALSE(bd().Insertar_T_AL_Alertas_con_LDAlertas(misma_clave, otras));
+    EXPECT_EQ(misma_clave.id_alerta, guardada.id_alerta);
+
+    ASSERT_TRUE(base.SQL(QStringLiteral("SET GENERATOR GEN_ID_ALERTA TO 0")));
+    tipo_al_alertas del_generador = Alerta(0);
+    del_generador.nombre = QStringLiteral("Otra tienda");
+    EXPECT_FALSE(bd().Insertar_T_AL_Alertas(del_generador, true));
+
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(guardada.id_alerta).nombre, QStringLiteral("Tienda"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")).toInt(), 1);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 1);
+}
+
+// Una lectura dice si encontró la fila, si no la hay o si falló; tras un fallo el registro
+// queda vacío, como sin fila.
+TEST_F(Operaciones, LecturaConFilaSinFilaOFallida)
+{
+    tipo_configuraciones entrada;
+    EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("tecla"), entrada), tipo_lectura::fila);
+    EXPECT_NE(entrada.id_configuracion, -1);
+    EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("no existe"), entrada), tipo_lectura::sin_fila);
+    EXPECT_EQ(entrada.id_configuracion, -1);
+    tipo_al_versiones version;
+    EXPECT_EQ(bd().Consulta_T_AL_Versiones_Ultima(version), tipo_lectura::fila);
+    tipo_al_moviles_a_llamar movil;
+    movil.id_movil_a_llamar = 0;
+    movil.movil = QStringLiteral("600000001");
+    ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(movil, true));
+
+    // Cada fila que se lee da un error (una columna calculada que divide por cero).
+    for (const char *tabla : {"Configuraciones", "AL_Versiones", "AL_Moviles_a_Llamar"})
+        ASSERT_TRUE(base.SQL(
+            QStringLiteral("ALTER TABLE %1 ADD PRUEBA_FALLO COMPUTED BY (1/0)").arg(QLatin1String(tabla))));
+    entrada.valor = QStringLiteral("de antes");
+    EXPECT_EQ(bd().Consulta_T_Configuraciones(QStringLiteral("tecla"), entrada), tipo_lectura::fallida);
+    EXPECT_EQ(entrada.id_configuracion, -1);
+    EXPECT_TRUE(entrada.valor.isEmpty());
+    EXPECT_EQ(bd().Consulta_T_AL_Versiones_Ultima(version), tipo_lectura::fallida);
+    EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(QStringLiteral("600000001"), movil), tipo_lectura::fallida);
+    EXPECT_EQ(bd().Consulta_T_AL_Moviles_a_Llamar(QStringLiteral("600000009"), movil),
+              tipo_lectura::sin_fila);
+}
+
+// Un re-registro vacía el histórico; las alertas que nunca llegaron al servidor pasan, con sus
+// entregas, a claves nuevas después de la mayor del servidor, por orden.
+TEST_F(Operaciones, VaciarAlertasParaOtraNumeracionConservaLasNoEntregadas)
+{
+    struct tipo_fila {
+        std::int16_t estado;
+        int entregas;
+    };
+    const tipo_fila filas[] = {{1, 2}, {-1, 2}, {1, 1}, {-1, 0}};
+    QList<std::int32_t> ids;
+    for (const tipo_fila &fila : filas) {
+        tipo_al_alertas alerta = Alerta(0);
+        alerta.estado_alerta = fila.estado;
+        alerta.nombre = QStringLiteral("Tienda %1").arg(ids.size());
+        std::vector<tipo_al_ldalertas> entregas(fila.entregas);
+        for (std::size_t i = 0; i < entregas.size(); ++i) {
+            entregas[i].id_ldalerta = 0;
+            entregas[i].movil = QStringLiteral("60000000%1").arg(i);
+            entregas[i].estado_ldalerta = -1;
+        }
+        ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(alerta, entregas));
+        ids.append(alerta.id_alerta);
+    }
+    QList<QPair<std::int32_t, std::int32_t>> movidas;
+    ASSERT_TRUE(bd().Vaciar_Alertas_para_Nueva_Numeracion(120, movidas));
+    ASSERT_TRUE(bd().Conexion().Commit());
+    EXPECT_EQ(movidas, (QList<QPair<std::int32_t, std::int32_t>>{{ids[1], 121}, {ids[3], 122}}));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")).toInt(), 2);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(121).nombre, QStringLiteral("Tienda 1"));
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(121).estado_alerta, -1);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(122).nombre, QStringLiteral("Tienda 3"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 2);
+    EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(121, QStringLiteral("600000001")).estado_ldalerta, -1);
+    EXPECT_EQ(bd().Reservar_Id_Alerta(), 123);
 }
 
 TEST_F(Operaciones, MovilesYEntregas)

@@ -295,7 +295,7 @@ TEST_F(Registros, TodasLasClasesDeColumnaVuelvenYPasanSuComprobacion)
         tipo_todas leido;
         tipo_clave clave;
         clave[1] = QString::number(caso.id);
-        ASSERT_TRUE(Consulta_Valores(tabla, clave, campos(leido), consulta));
+        ASSERT_EQ(Consulta_Valores(tabla, clave, campos(leido), consulta), tipo_lectura::fila);
         EXPECT_EQ(leido.id, caso.id);
         EXPECT_EQ(leido.real, escrito.real);
         EXPECT_EQ(leido.memo, escrito.memo);
@@ -307,7 +307,7 @@ TEST_F(Registros, TodasLasClasesDeColumnaVuelvenYPasanSuComprobacion)
         EXPECT_EQ(leido.corto, escrito.corto);
 
         ASSERT_TRUE(Eliminar(tabla, clave, consulta, true));
-        EXPECT_FALSE(Consulta_Valores(tabla, clave, campos(leido), consulta));
+        EXPECT_EQ(Consulta_Valores(tabla, clave, campos(leido), consulta), tipo_lectura::sin_fila);
         EXPECT_EQ(leido.id, -1);
     }
 }
@@ -318,7 +318,7 @@ TEST_F(Registros, ClaveEnteraQueNoEsUnNumeroNoEncuentraFila)
     tipo_clave clave;
     clave[1] = QStringLiteral("1 OR 1=1");
     tipo_consulta_bd consulta(bd().Conexion());
-    EXPECT_FALSE(Consulta_Valores(_TABLA_CONFIGURACIONES, clave, leida, consulta));
+    EXPECT_EQ(Consulta_Valores(_TABLA_CONFIGURACIONES, clave, leida, consulta), tipo_lectura::sin_fila);
     EXPECT_EQ(leida.id_configuracion, -1);
     EXPECT_GT(base.Valor(QStringLiteral("SELECT COUNT(*) FROM Configuraciones")).toInt(), 0);
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,74 @@ TEST(Instalacion_Usuario_Otras, LasEntradasDeOtraInstalacionSeDejan)
     esperado.insert(QStringLiteral("fuente/orvalis"),
                     usuario.Listado().value(QStringLiteral("fuente/orvalis")));
     EXPECT_EQ(usuario.Listado(), esperado) << Rastro(esperado, usuario.Listado()).toStdString();
+}
+
+// Con el programa de la instalación en marcha no se desinstala nada (con o sin borrar datos):
+// el mensaje dice cómo cerrarlo. Cerrado, sí. El "programa" es una copia de sleep: un proceso
+// cuyo ejecutable es el de la instalación, como el programa de verdad.
+TEST(Instalacion_Usuario_Otras, NoSeDesinstalaConElProgramaEnMarcha)
+{
+    const tipo_usuario usuario(false);
+    const QString carpeta = usuario.raiz.filePath(QStringLiteral("instalación"));
+    ASSERT_EQ(usuario.Instalar({carpeta, QStringLiteral("--programa"), QStringLiteral("/bin/sleep")}).codigo,
+              0);
+    const QString programa = carpeta + QStringLiteral("/orvalis");
+    const QString base = carpeta + QStringLiteral("/ORVALIS.FDB");
+    QProcess en_marcha;
+    en_marcha.start(programa, {QStringLiteral("120")});
+    ASSERT_TRUE(en_marcha.waitForStarted(5000));
+    const QString pid = QString::number(en_marcha.processId());
+    for (const QStringList &orden :
+         {QStringList{carpeta, QStringLiteral("--desinstalar")},
+          QStringList{carpeta, QStringLiteral("--desinstalar"), QStringLiteral("--borrar-datos")}}) {
+        SCOPED_TRACE(orden.join(QLatin1Char(' ')).toStdString());
+        const tipo_resultado rechazada = usuario.Instalar(orden);
+        EXPECT_EQ(rechazada.codigo, 1);
+        EXPECT_TRUE(rechazada.salida.contains(QStringLiteral("está en marcha")) &&
+                    rechazada.salida.contains(QStringLiteral("kill ") + pid))
+            << rechazada.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(programa));
+        EXPECT_TRUE(QFileInfo::exists(base));
+    }
+    en_marcha.kill();
+    ASSERT_TRUE(en_marcha.waitForFinished(5000));
+    const tipo_resultado desinstalada =
+        usuario.Instalar({carpeta, QStringLiteral("--desinstalar"), QStringLiteral("--borrar-datos")});
+    EXPECT_EQ(desinstalada.codigo, 0) << desinstalada.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+}
+
+// Borrar los datos borra solo una base que esté dentro de la carpeta de la instalación; la que
+// los ajustes nombran en otro sitio (también a través de un enlace) se deja, y se dice.
+TEST(Instalacion_Usuario_Otras, BorrarDatosSoloBorraLaBaseDeLaCarpeta)
+{
+    const tipo_usuario usuario(false);
+    const QString fuera = usuario.raiz.filePath(QStringLiteral("otros datos/CONTABILIDAD.FDB"));
+    ASSERT_TRUE(Escribir(fuera, "datos de otro programa"));
+    for (const bool por_enlace : {false, true}) {
+        SCOPED_TRACE(por_enlace ? "por un enlace dentro de la carpeta" : "por su ruta");
+        const QString carpeta = usuario.raiz.filePath(QStringLiteral("instalación"));
+        ASSERT_EQ(
+            usuario.Instalar({carpeta, QStringLiteral("--programa"), usuario.Programa_de_Prueba()}).codigo,
+            0);
+        QString ubicacion = fuera;
+        if (por_enlace) {
+            ubicacion = carpeta + QStringLiteral("/enlace.FDB");
+            ASSERT_TRUE(QFile::link(fuera, ubicacion));
+        }
+        {
+            QSettings ini(carpeta + QStringLiteral("/orvalis.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("base_de_datos/ubicacion"), ubicacion);
+        }
+        const tipo_resultado borrada =
+            usuario.Instalar({carpeta, QStringLiteral("--desinstalar"), QStringLiteral("--borrar-datos")});
+        EXPECT_EQ(borrada.codigo, 0) << borrada.salida.toStdString();
+        EXPECT_EQ(Leer(fuera), QByteArray("datos de otro programa"));
+        EXPECT_TRUE(borrada.salida.contains(QStringLiteral("Se deja la base de datos %1").arg(ubicacion)))
+            << borrada.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/orvalis.ini")));
+        QDir(carpeta).removeRecursively();
+    }
 }
 
 // Atajo de GNOME, sobre un almacén de gsettings en un fichero de la carpeta temporal.

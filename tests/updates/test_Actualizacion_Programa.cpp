@@ -148,8 +148,18 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
     ASSERT_EQ(Apartados(programa.Instalacion()).size(), 1);
 
     // Al cerrarse arranca la versión nueva, que pasa la comprobación de una sola copia y borra
-    // el programa apartado.
+    // el programa apartado. En cuanto la copia anterior suelta la base, otra conexión la toma
+    // un segundo: la versión nueva espera a que quede libre.
     programa.programa.terminate();
+    const bool base_tomada = tipo_programa_prueba::Esperar(
+        [&] {
+            return programa.Preparar_Base([](TF_Consultas_BD &) {
+                QThread::msleep(1000);
+                return true;
+            });
+        },
+        60000);
+    EXPECT_TRUE(base_tomada) << "la base no quedó libre";
     ASSERT_TRUE(programa.programa.waitForFinished(60000)) << Salida().toStdString();
     EXPECT_TRUE(tipo_programa_prueba::Esperar(
         [&] {
@@ -159,6 +169,8 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
         << Salida().toStdString();
     EXPECT_TRUE(programa.Esperar_Canal(60000)) << "la versión nueva atiende como copia única";
     EXPECT_EQ(programa.Ejecutar_Otra().first, 0) << "una segunda copia le pide que se muestre y termina";
+    const auto [alerta, errores] = programa.Ejecutar_Otra({QStringLiteral("--alerta")});
+    EXPECT_EQ(alerta, 0) << errores.toStdString();
     EXPECT_EQ(Procesos_de(programa.Programa()).size(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,7 @@ tipo_anuncio_recibido Anuncio(qint32 id, qint16 tipo, QByteArray imagen = Jpeg_P
     anuncio.numero_de_visionados = 3;
     anuncio.minutos_entre_visionados = 60;
     anuncio.http = QStringLiteral("https://www.orvalis.es");
-    anuncio.imagen = imagen;
+    anuncio.imagen = std::move(imagen);
     return anuncio;
 }
 
@@ -161,6 +162,27 @@ TEST_F(Hilo_Actualizaciones_Alerta,
     EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta);
     EXPECT_EQ(r.lineas.value(r.lineas.size() - 1), QStringLiteral("Fin de conexión"));
     EXPECT_EQ(r.colores, (std::vector{tipo_color_led::Verde_Lima, tipo_color_led::Rojo}));
+}
+
+// Si la última versión no se puede leer, no se guarda una fila nueva con una versión del
+// esquema inventada (0 haría repetir sus conversiones al arrancar); la versión se instala igual.
+TEST_F(Hilo_Actualizaciones_Alerta, Sin_Poder_Leer_La_Ultima_Version_No_Se_Guarda_Otra)
+{
+    const int filas = Filas_Versiones();
+    ASSERT_GT(filas, 0);
+    // Cada fila que se lee da un error (una columna calculada que divide por cero).
+    ASSERT_TRUE(base.SQL(QStringLiteral("ALTER TABLE AL_Versiones ADD PRUEBA_FALLO COMPUTED BY (1/0)")));
+    tipo_servidores_en_marcha servidores(_SERVIDOR,
+                                         Con_Programa(Firmar_Programa(_PROGRAMA_2, editor.secreta)));
+    ASSERT_TRUE(servidores.escuchando) << servidores.error.toStdString();
+    const tipo_resultado r = Ejecutar(_TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA);
+    ASSERT_TRUE(base.SQL(QStringLiteral("ALTER TABLE AL_Versiones DROP PRUEBA_FALLO")));
+
+    EXPECT_EQ(Leer(programa), _PROGRAMA_2);
+    EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta);
+    EXPECT_EQ(Filas_Versiones(), filas);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_Versiones WHERE BBDD = 0")).toInt(), 0);
+    EXPECT_EQ(r.lineas.value(r.lineas.size() - 1), QStringLiteral("Fin de conexión"));
 }
 
 // Un fichero que no se puede verificar o descomprimir no cambia nada en el disco ni en la base.

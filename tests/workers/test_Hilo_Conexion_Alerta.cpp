@@ -90,7 +90,7 @@ TEST_F(Hilo_Conexion_Alerta, Una_Alerta_Real_Aceptada_Queda_Entregada_Con_Los_Do
 
     const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
     ASSERT_EQ(recibidos.size(), 1);
-    const QJsonObject alerta = recibidos.first();
+    const QJsonObject &alerta = recibidos.first();
     EXPECT_EQ(alerta.value(QStringLiteral("codigo")).toInt(), 2301);
     EXPECT_EQ(alerta.value(QStringLiteral("tipo_alerta")).toInt(), 1);
     EXPECT_EQ(alerta.value(QStringLiteral("nombre")).toString(), QStringLiteral("Farmacia Núñez"));
@@ -373,9 +373,11 @@ TEST_F(Hilo_Conexion_Alerta, El_Estado_De_Entrega_Se_Casa_Por_Posicion)
     const auto entrada = [](const QString &numero, qint16 estado, qint64 fecha) {
         return tipo_entrega_movil{numero, estado, fecha};
     };
+    // Una posición que la respuesta no cubre sigue como estaba y no cuenta como contestada.
     struct tipo_esperado {
         qint16 estado;
         qint64 fecha;
+        bool contestado = true;
     };
     const struct {
         const char *nombre;
@@ -403,7 +405,7 @@ TEST_F(Hilo_Conexion_Alerta, El_Estado_De_Entrega_Se_Casa_Por_Posicion)
          {entrada(tres[0], 54, 1700000100)},
          2,
          true,
-         {{54, 1700000100}, {-1, 0}, {-1, 0}}},
+         {{54, 1700000100}, {777, 777, false}, {777, 777, false}}},
         {"doce entradas para diez números: sobran dos", doce.mid(0, 10),
          [&] {
              QList<tipo_entrega_movil> entregas;
@@ -418,7 +420,7 @@ TEST_F(Hilo_Conexion_Alerta, El_Estado_De_Entrega_Se_Casa_Por_Posicion)
           entrada(tres[2], 99, 1700000100)},
          1,
          false,
-         {{777, 777}, {777, 777}, {777, 777}}},
+         {{777, 777, false}, {777, 777, false}, {777, 777, false}}},
     };
     for (const auto &caso : casos) {
         tipo_servidor_guion servidor(_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS, [&](QTcpSocket &socket) {
@@ -435,8 +437,10 @@ TEST_F(Hilo_Conexion_Alerta, El_Estado_De_Entrega_Se_Casa_Por_Posicion)
         // Restos de un uso anterior del registro.
         tipo_datos_conexion_alerta datos =
             Datos(_TIPO_DE_SOLICITUD__ESTADO_DE_ALERTAS_ENTREGADAS, caso.numeros);
-        for (tipo_numeros &n : datos.numeros)
+        for (tipo_numeros &n : datos.numeros) {
             n.fecha_entrega_UTC = 777;
+            n.contestado = true;
+        }
         datos.alertas_pendientes = {Pendiente(9, caso.numeros)};
         const tipo_resultado r = Ejecutar(datos);
         EXPECT_EQ(r.datos.entregada_a_servidor, caso.entregada) << caso.nombre;
@@ -445,6 +449,8 @@ TEST_F(Hilo_Conexion_Alerta, El_Estado_De_Entrega_Se_Casa_Por_Posicion)
             EXPECT_EQ(r.datos.numeros[i].estado, caso.esperado[i].estado)
                 << caso.nombre << ", entrada " << i + 1;
             EXPECT_EQ(r.datos.numeros[i].fecha_entrega_UTC, caso.esperado[i].fecha)
+                << caso.nombre << ", entrada " << i + 1;
+            EXPECT_EQ(r.datos.numeros[i].contestado, caso.esperado[i].contestado)
                 << caso.nombre << ", entrada " << i + 1;
         }
         if (!caso.entregada) {

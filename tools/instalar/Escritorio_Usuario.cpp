@@ -92,6 +92,39 @@ struct tipo_quitar {
     }
 };
 
+// Los procesos cuyo programa es el de `carpeta`: "orvalis", una copia apartada por una
+// actualización ("orvalisAAAAMMDDhhmmss") o el fichero ya sustituido (" (deleted)").
+QList<qint64> Procesos_del_Programa(const QString &carpeta)
+{
+    const QRegularExpression del_programa(
+        QStringLiteral("^%1(\\d{14})?( \\(deleted\\))?$").arg(QString::fromLatin1(_NOMBRE_PROGRAMA)));
+    const QString canonica = QFileInfo(carpeta).canonicalFilePath();
+    QList<qint64> procesos;
+    for (const QString &entrada :
+         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 pid = entrada.toLongLong(&numero);
+        if (!numero)
+            continue;
+        const QString programa = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (programa.isEmpty())
+            continue;
+        const QFileInfo info(programa);
+        if (del_programa.match(info.fileName()).hasMatch() &&
+            (info.absolutePath() == canonica || info.absolutePath() == carpeta))
+            procesos << pid;
+    }
+    return procesos;
+}
+
+// El fichero de la base está dentro de la carpeta de la instalación (también tras seguir enlaces).
+bool Dentro_de(const QString &fichero, const QString &carpeta)
+{
+    const QString real = QFileInfo(fichero).canonicalFilePath();
+    const QString base = QFileInfo(carpeta).canonicalFilePath();
+    return !real.isEmpty() && !base.isEmpty() && real.startsWith(base + QLatin1Char('/'));
+}
+
 } // namespace
 
 tipo_rutas_escritorio Rutas_Escritorio()
@@ -158,6 +191,19 @@ bool Desinstalar_Orvalis(const QString &carpeta_dada, bool borrar_datos, QString
         return false;
     }
 
+    // Con el programa en marcha no: su base se borraría debajo del motor, y su próxima
+    // actualización volvería a escribir el programa y la entrada de inicio.
+    const QList<qint64> en_marcha = Procesos_del_Programa(carpeta);
+    if (!en_marcha.isEmpty()) {
+        QStringList numeros;
+        for (const qint64 pid : en_marcha)
+            numeros << QString::number(pid);
+        error = QStringLiteral("Orvalis PC de %1 está en marcha (proceso %2): no se desinstala. Ciérrelo "
+                               "antes (kill %2, o cierre la sesión) y repita la orden.")
+                    .arg(carpeta, numeros.join(QLatin1Char(' ')));
+        return false;
+    }
+
     tipo_quitar quitar{informe, {}};
     // El programa, las copias que aparta cada actualización (orvalisAAAAMMDDhhmmss) y los
     // temporales que deja una actualización interrumpida.
@@ -185,12 +231,18 @@ bool Desinstalar_Orvalis(const QString &carpeta_dada, bool borrar_datos, QString
     if (!Quitar_Atajo_GNOME(programa, informe, error_atajo))
         informe << QStringLiteral("No se pudo quitar el atajo de GNOME: %1").arg(error_atajo);
 
+    // Solo la base de dentro de la carpeta es de esta instalación; la que los ajustes nombran
+    // en otro sitio no se borra.
+    const bool base_propia = base.embebida() && Dentro_de(base.fichero, carpeta);
     QStringList datos;
-    for (const QString &fichero : {ini, base.embebida() ? base.fichero : QString()})
+    for (const QString &fichero : {ini, base_propia ? base.fichero : QString()})
         if (!fichero.isEmpty() && QFileInfo::exists(fichero))
             datos << fichero;
     if (!base.embebida())
         informe << QStringLiteral("La base de datos está en el servidor %1: no se toca").arg(base.servidor);
+    else if (!base_propia && QFileInfo::exists(base.fichero))
+        informe << QStringLiteral("Se deja la base de datos %1: está fuera de la carpeta de la instalación")
+                       .arg(base.fichero);
     if (borrar_datos) {
         for (const QString &fichero : datos)
             quitar.Quitar(fichero, fichero == ini ? QStringLiteral("los ajustes")

@@ -328,7 +328,7 @@ bool Leer_Configuracion_Instalada(const QString &carpeta, const QString &concept
     const auto leer = [&consulta](const QString &denominacion, tipo_configuraciones &fila) {
         return Leer_Primera_Fila(_TABLAS[_TABLA_CONFIGURACIONES], Campos_Registro(fila), consulta,
                                  QStringLiteral("SELECT * FROM Configuraciones WHERE denominacion=?"),
-                                 {denominacion});
+                                 {denominacion}) == tipo_lectura::fila;
     };
     vg_añadido_a_cadena_para_hash = Añadido_Base();
     tipo_configuraciones generacion;

@@ -35,7 +35,7 @@ QString Programa_por_Defecto()
             .filePath(QStringLiteral("../lib/orvalis/") + QString::fromLatin1(_NOMBRE_PROGRAMA));
     if (QFileInfo(del_paquete).isExecutable())
         return QDir::cleanPath(del_paquete);
-    const QString junto =
+    QString junto =
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
     if (QFileInfo(junto).isExecutable())
         return junto;

@@ -1,0 +1,71 @@
+#include "Estado_Alarma.h"
+
+namespace {
+
+constexpr char _MOTIVO_PANTALLA_DE_DATOS[] = "la pantalla de registro o de configuración está abierta";
+
+tipo_motivo_estado Motivo(const char *texto, const char *remedio)
+{
+    return {QString::fromUtf8(texto), QString::fromUtf8(remedio)};
+}
+
+} // namespace
+
+tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
+{
+    tipo_estado_alarma estado;
+    QList<tipo_motivo_estado> &motivos = estado.motivos;
+    if (!e.datos_completos)
+        motivos.append(Motivo("faltan datos del registro o del cliente",
+                              "Complételos en «Configuración» y salga con «Guardar y salir»."));
+    if (e.pantalla_de_datos_visible)
+        motivos.append(Motivo(_MOTIVO_PANTALLA_DE_DATOS,
+                              "Mientras está abierta no sale ninguna alerta: termine y salga de ella."));
+    // Con la pantalla de datos abierta la tecla está suelta a propósito: ese motivo ya basta.
+    if (e.tecla == tipo_tecla_estado::No_Capturada && !e.pantalla_de_datos_visible)
+        motivos.append(Motivo("otro programa tiene la tecla de alerta",
+                              "Cierre ese programa o elija otra tecla en «Configuración»."));
+    if (e.moviles_danados > 0)
+        motivos.append(Motivo(
+            "hay móviles dañados en la lista",
+            "No salen en la lista ni recibirán la alerta: vuelva a añadirlos y avise al servicio técnico."));
+    if (e.moviles_que_reciben <= 0)
+        motivos.append(
+            Motivo("ningún móvil recibirá la alerta", "Añada un móvil con «Enviamos alerta» en SÍ."));
+    if (!e.base_datos_escribe)
+        motivos.append(Motivo("la base de datos no guarda",
+                              "Avise al servicio técnico: las alertas pueden no quedar anotadas."));
+    if (!e.servidor_alcanzado)
+        motivos.append(Motivo("el servidor de alertas no responde",
+                              "Compruebe la conexión a Internet; las alertas se reenviarán solas."));
+    if (e.red == tipo_red_estado::Desconectada)
+        motivos.append(Motivo("el equipo no tiene red", "Compruebe el cable o la wifi."));
+    if (e.hay_impresora && !e.impresora_lista)
+        motivos.append(Motivo("la impresora del cajón no está disponible",
+                              "Enciéndala y compruebe su cola de impresión; sin ella el cajón no se abre."));
+    estado.armada = motivos.isEmpty();
+    return estado;
+}
+
+QList<tipo_motivo_estado> Motivos_Nuevos(const tipo_estado_alarma *antes, const tipo_estado_alarma &ahora)
+{
+    QList<tipo_motivo_estado> nuevos;
+    for (const tipo_motivo_estado &motivo : ahora.motivos)
+        if (motivo.texto != QString::fromUtf8(_MOTIVO_PANTALLA_DE_DATOS) &&
+            !(antes && antes->motivos.contains(motivo)))
+            nuevos.append(motivo);
+    return nuevos;
+}
+
+QString Nombre_Estado_Alarma(const tipo_estado_alarma &estado)
+{
+    return estado.armada ? QStringLiteral("armada") : QStringLiteral("no armada");
+}
+
+QString Texto_Estado_Alarma(const tipo_estado_alarma &estado)
+{
+    QString texto = QStringLiteral("Alarma ") + Nombre_Estado_Alarma(estado);
+    for (const tipo_motivo_estado &motivo : estado.motivos)
+        texto += QStringLiteral("\n- ") + motivo.texto;
+    return texto;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// El estado de la alarma: "armada" cuando una pulsación de la tecla de alerta llega a los
+// móviles de la lista; si no, "no armada" con los motivos en textos cortos. Es una función de
+// datos sencillos que la consola reúne cada vez que algo cambia (y como mucho cada minuto).
+
+#include <QList>
+#include <QString>
+
+// La tecla de alerta frente al sistema.
+enum class tipo_tecla_estado {
+    Capturada,    // X11: el programa tiene la tecla
+    No_Capturada, // X11: otro programa la tiene, o no hay tecla válida
+    Wayland,      // la tecla es un atajo del escritorio que el programa no puede ver
+};
+
+// La red según el sistema operativo.
+enum class tipo_red_estado { Conectada, Desconectada, Desconocida };
+
+struct tipo_entradas_estado_alarma {
+    bool datos_completos = true;            // registro y datos del cliente
+    bool pantalla_de_datos_visible = false; // la de registro o la de configuración
+    tipo_tecla_estado tecla = tipo_tecla_estado::Capturada;
+    int moviles_que_reciben = 0;    // filas que superan su comprobación con "Enviamos alerta" en SÍ
+    int moviles_danados = 0;        // filas que no superan su comprobación
+    bool base_datos_escribe = true; // la última escritura se aceptó
+    bool servidor_alcanzado = true; // ninguna conversación ha fallado desde el último acierto
+    tipo_red_estado red = tipo_red_estado::Desconocida;
+    bool hay_impresora = false;   // hay una impresora del cajón configurada
+    bool impresora_lista = false; // CUPS la tiene y acepta trabajos
+};
+
+// Un motivo de "no armada": qué pasa y qué hacer.
+struct tipo_motivo_estado {
+    QString texto;
+    QString remedio;
+    bool operator==(const tipo_motivo_estado &) const = default;
+};
+
+struct tipo_estado_alarma {
+    bool armada = false;
+    QList<tipo_motivo_estado> motivos; // vacía cuando está armada
+    bool operator==(const tipo_estado_alarma &) const = default;
+};
+
+tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &entradas);
+
+// Los motivos de `ahora` que no estaban en `antes` y que merecen una notificación: el de la
+// pantalla de datos abierta no, porque quien la abrió la tiene delante.
+QList<tipo_motivo_estado> Motivos_Nuevos(const tipo_estado_alarma *antes, const tipo_estado_alarma &ahora);
+
+// "armada" o "no armada".
+QString Nombre_Estado_Alarma(const tipo_estado_alarma &estado);
+// El estado y sus motivos en varias líneas: la sugerencia del icono de la bandeja y la
+// respuesta de `orvalis --estado`.
+QString Texto_Estado_Alarma(const tipo_estado_alarma &estado);

@@ -1,0 +1,147 @@
+// El estado de la alarma a partir de sus entradas: cada motivo de "no armada" por separado,
+// el caso de la tecla con la pantalla de datos abierta, Wayland, la red desconocida, varios
+// motivos a la vez y qué motivos merecen una notificación.
+#include "Estado_Alarma.h"
+#include "Qt_en_Pruebas.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Todo en orden: armada.
+tipo_entradas_estado_alarma Armada()
+{
+    tipo_entradas_estado_alarma e;
+    e.datos_completos = true;
+    e.pantalla_de_datos_visible = false;
+    e.tecla = tipo_tecla_estado::Capturada;
+    e.moviles_que_reciben = 1;
+    e.moviles_danados = 0;
+    e.base_datos_escribe = true;
+    e.servidor_alcanzado = true;
+    e.red = tipo_red_estado::Conectada;
+    e.hay_impresora = true;
+    e.impresora_lista = true;
+    return e;
+}
+
+struct tipo_caso {
+    const char *nombre;
+    std::function<void(tipo_entradas_estado_alarma &)> cambio;
+    QStringList motivos; // vacía: armada
+};
+
+QStringList Textos(const tipo_estado_alarma &estado)
+{
+    QStringList textos;
+    for (const tipo_motivo_estado &motivo : estado.motivos) {
+        EXPECT_FALSE(motivo.remedio.isEmpty()) << motivo.texto.toStdString();
+        textos << motivo.texto;
+    }
+    return textos;
+}
+
+TEST(Estado_Alarma, CadaMotivoPorSeparado)
+{
+    const tipo_caso casos[] = {
+        {"todo en orden", [](auto &) {}, {}},
+        {"datos incompletos",
+         [](auto &e) { e.datos_completos = false; },
+         {QStringLiteral("faltan datos del registro o del cliente")}},
+        {"pantalla de datos abierta",
+         [](auto &e) { e.pantalla_de_datos_visible = true; },
+         {QStringLiteral("la pantalla de registro o de configuración está abierta")}},
+        {"tecla de otro programa",
+         [](auto &e) { e.tecla = tipo_tecla_estado::No_Capturada; },
+         {QStringLiteral("otro programa tiene la tecla de alerta")}},
+        // La pantalla de datos suelta la tecla a propósito: ese motivo basta.
+        {"tecla suelta con la pantalla abierta",
+         [](auto &e) {
+             e.pantalla_de_datos_visible = true;
+             e.tecla = tipo_tecla_estado::No_Capturada;
+         },
+         {QStringLiteral("la pantalla de registro o de configuración está abierta")}},
+        {"Wayland: armada", [](auto &e) { e.tecla = tipo_tecla_estado::Wayland; }, {}},
+        {"ningún móvil",
+         [](auto &e) { e.moviles_que_reciben = 0; },
+         {QStringLiteral("ningún móvil recibirá la alerta")}},
+        {"un móvil dañado junto a uno bueno",
+         [](auto &e) { e.moviles_danados = 1; },
+         {QStringLiteral("hay móviles dañados en la lista")}},
+        {"todos los móviles dañados",
+         [](auto &e) {
+             e.moviles_que_reciben = 0;
+             e.moviles_danados = 2;
+         },
+         {QStringLiteral("hay móviles dañados en la lista"),
+          QStringLiteral("ningún móvil recibirá la alerta")}},
+        {"base de datos",
+         [](auto &e) { e.base_datos_escribe = false; },
+         {QStringLiteral("la base de datos no guarda")}},
+        {"servidor",
+         [](auto &e) { e.servidor_alcanzado = false; },
+         {QStringLiteral("el servidor de alertas no responde")}},
+        {"sin red",
+         [](auto &e) { e.red = tipo_red_estado::Desconectada; },
+         {QStringLiteral("el equipo no tiene red")}},
+        {"red desconocida: armada", [](auto &e) { e.red = tipo_red_estado::Desconocida; }, {}},
+        {"impresora no lista",
+         [](auto &e) { e.impresora_lista = false; },
+         {QStringLiteral("la impresora del cajón no está disponible")}},
+        {"sin impresora configurada: armada",
+         [](auto &e) {
+             e.hay_impresora = false;
+             e.impresora_lista = false;
+         },
+         {}},
+        {"varios a la vez",
+         [](auto &e) {
+             e.servidor_alcanzado = false;
+             e.red = tipo_red_estado::Desconectada;
+             e.impresora_lista = false;
+         },
+         {QStringLiteral("el servidor de alertas no responde"), QStringLiteral("el equipo no tiene red"),
+          QStringLiteral("la impresora del cajón no está disponible")}},
+    };
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        tipo_entradas_estado_alarma entradas = Armada();
+        caso.cambio(entradas);
+        const tipo_estado_alarma estado = Evaluar_Estado_Alarma(entradas);
+        EXPECT_EQ(estado.armada, caso.motivos.isEmpty());
+        EXPECT_EQ(Textos(estado), caso.motivos);
+        QString esperado =
+            caso.motivos.isEmpty() ? QStringLiteral("Alarma armada") : QStringLiteral("Alarma no armada");
+        for (const QString &motivo : caso.motivos)
+            esperado += QStringLiteral("\n- ") + motivo;
+        EXPECT_EQ(Texto_Estado_Alarma(estado), esperado);
+    }
+}
+
+TEST(Estado_Alarma, SoloLosMotivosNuevosSeNotifican)
+{
+    tipo_entradas_estado_alarma entradas = Armada();
+    const tipo_estado_alarma armada = Evaluar_Estado_Alarma(entradas);
+    entradas.pantalla_de_datos_visible = true;
+    const tipo_estado_alarma pantalla = Evaluar_Estado_Alarma(entradas);
+    entradas.impresora_lista = false;
+    const tipo_estado_alarma pantalla_e_impresora = Evaluar_Estado_Alarma(entradas);
+    entradas.pantalla_de_datos_visible = false;
+    const tipo_estado_alarma impresora = Evaluar_Estado_Alarma(entradas);
+
+    // Quien abre la pantalla de datos la tiene delante: no hay notificación.
+    EXPECT_TRUE(Motivos_Nuevos(&armada, pantalla).isEmpty());
+    EXPECT_TRUE(Motivos_Nuevos(nullptr, pantalla).isEmpty());
+    // La impresora que falla mientras la pantalla está abierta sí se notifica, una vez.
+    ASSERT_EQ(Motivos_Nuevos(&pantalla, pantalla_e_impresora).size(), 1);
+    EXPECT_EQ(Motivos_Nuevos(&pantalla, pantalla_e_impresora).first().texto,
+              QStringLiteral("la impresora del cajón no está disponible"));
+    EXPECT_TRUE(Motivos_Nuevos(&pantalla_e_impresora, impresora).isEmpty());
+    // El primer estado del arranque, sin armar, se notifica entero.
+    EXPECT_EQ(Motivos_Nuevos(nullptr, impresora).size(), 1);
+    EXPECT_TRUE(Motivos_Nuevos(&impresora, armada).isEmpty());
+}
+
+} // namespace
