@@ -115,7 +115,9 @@ tipo_consumo Consumo(qint64 pid)
         hilo.nombre = Leer(tareas + tid + QStringLiteral("/comm")).trimmed();
         hilo.cambios = Campo_Status(status, "voluntary_ctxt_switches:") +
                        Campo_Status(status, "nonvoluntary_ctxt_switches:");
-        hilo.cpu_ms = Cpu_ms(Leer(tareas + tid + QStringLiteral("/stat")));
+        // En nanosegundos (el primer campo de schedstat): en reposo los tics de 10 ms de stat
+        // no distinguen nada.
+        hilo.cpu_ms = Leer(tareas + tid + QStringLiteral("/schedstat")).split(' ').value(0).toDouble() / 1e6;
         consumo.hilos.insert(tid.toLatin1(), hilo);
     }
     return consumo;
@@ -128,19 +130,23 @@ void Escribir_Despertares(const char *quien, const tipo_consumo &antes, const ti
                           int segundos)
 {
     long total = 0;
+    double cpu_total = 0;
     int terminados = 0;
-    for (auto i = despues.hilos.cbegin(); i != despues.hilos.cend(); ++i)
+    for (auto i = despues.hilos.cbegin(); i != despues.hilos.cend(); ++i) {
         total += i.value().cambios - antes.hilos.value(i.key()).cambios;
+        cpu_total += i.value().cpu_ms - antes.hilos.value(i.key()).cpu_ms;
+    }
     for (auto i = antes.hilos.cbegin(); i != antes.hilos.cend(); ++i)
         terminados += despues.hilos.contains(i.key()) ? 0 : 1;
-    std::printf("  %s: %.3f despertares/s en %lld hilos%s\n", quien, double(total) / segundos,
-                static_cast<long long>(despues.hilos.size()), terminados > 0 ? " (algún hilo terminó)" : "");
+    std::printf("  %s: %.3f despertares/s y CPU %.2f ms en %lld hilos%s\n", quien, double(total) / segundos,
+                cpu_total, static_cast<long long>(despues.hilos.size()),
+                terminados > 0 ? " (algún hilo terminó: lo suyo no se cuenta)" : "");
     for (auto i = despues.hilos.cbegin(); i != despues.hilos.cend(); ++i) {
         const tipo_hilo previo = antes.hilos.value(i.key());
         const long cambios = i.value().cambios - previo.cambios;
         const double cpu_ms = i.value().cpu_ms - previo.cpu_ms;
-        if (cambios > 0 || cpu_ms > 0)
-            std::printf("    %-8s %-16s %.3f/s  CPU %.0f ms\n", i.key().constData(),
+        if (cambios > 0 || cpu_ms >= 0.01)
+            std::printf("    %-8s %-16s %.3f/s  CPU %.2f ms\n", i.key().constData(),
                         i.value().nombre.constData(), double(cambios) / segundos, cpu_ms);
     }
 }
