@@ -68,7 +68,7 @@ TF_Historico_de_Alertas::~TF_Historico_de_Alertas()
 void TF_Historico_de_Alertas::FormCreate()
 {
     logica->FormCreate();
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1].Imagen());
     // El refresco de las entregas corre solo con la ventana a la vista: al mostrarse se vuelven
     // a leer las dos rejillas, y oculta no hay nada que refrescar ni por qué despertar.
     T_Actualiza_Datos.setInterval(_INTERVALO_ACTUALIZA_DATOS);
