@@ -14,7 +14,8 @@ SUDO=""
 
 compilacion=build/programa
 cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF >/dev/null
-cmake --build "$compilacion" -j"$(nproc)"
+# Solo lo que lleva el paquete (cpack con Ninja no compila nada: instala lo que ya está hecho).
+cmake --build "$compilacion" -j"$(nproc)" --target orvalis orvalis-instalar orvalis_paquete_documentos
 rm -f "$compilacion"/orvalis_*.deb
 (cd "$compilacion" && cpack -G DEB >/dev/null)
 paquete=$(ls "$raiz/$compilacion"/orvalis_*_amd64.deb)
