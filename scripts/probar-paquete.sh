@@ -14,7 +14,8 @@ SUDO=""
 
 compilacion=build/programa
 cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF >/dev/null
-cmake --build "$compilacion" -j"$(nproc)"
+# Solo lo que lleva el paquete (cpack con Ninja no compila nada: instala lo que ya está hecho).
+cmake --build "$compilacion" -j"$(nproc)" --target orvalis orvalis-instalar orvalis_paquete_documentos
 rm -f "$compilacion"/orvalis_*.deb
 (cd "$compilacion" && cpack -G DEB >/dev/null)
 paquete=$(ls "$raiz/$compilacion"/orvalis_*_amd64.deb)
@@ -45,6 +46,17 @@ $SUDO useradd -m -s /bin/bash "$usuario"
 ejecucion=$(mktemp -d /tmp/orvalis-paquete-XXXXXX)
 $SUDO chown "$usuario" "$ejecucion"
 $SUDO chmod 700 "$ejecucion"
+# --estado y --alerta preguntan a la copia en marcha (no hay ninguna: código 2) sin instalar nada.
+for orden in --estado --alerta; do
+  codigo=0
+  $SUDO runuser -u "$usuario" -- env -i HOME="/home/$usuario" PATH=/usr/bin:/bin \
+    XDG_RUNTIME_DIR="$ejecucion" orvalis "$orden" >/dev/null 2>&1 || codigo=$?
+  [ "$codigo" -eq 2 ] || { echo "orvalis $orden sin copia en marcha salió con $codigo" >&2; exit 1; }
+done
+if $SUDO test -e "/home/$usuario/.local/share/orvalis"; then
+  echo "orvalis --estado/--alerta han creado la instalación del usuario" >&2
+  exit 1
+fi
 # La ventana de registro mide 620 × 430; cualquier otra ventana (un mensaje de error) no vale.
 $SUDO runuser -u "$usuario" -- env -i HOME="/home/$usuario" USER="$usuario" PATH=/usr/bin:/bin \
   XDG_RUNTIME_DIR="$ejecucion" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
