@@ -70,7 +70,8 @@ tipo_moviles_main::tipo_moviles_main(QWidget &ventana, Ui::TF_Main &ui, tipo_con
         {ui.B_Eliminar_Movil, [this] { moviles->B_Eliminar_MovilClick(); }},
     };
     for (const auto &[boton, manejador] : botones)
-        connect(boton, &QAbstractButton::clicked, this, [this, manejador] { Llamar_Moviles(manejador); });
+        connect(boton, &QAbstractButton::clicked, this,
+                [this, llamada = manejador] { Llamar_Moviles(llamada); });
     connect(ui.LE_Propietario, &QLineEdit::editingFinished, this,
             [this] { Llamar_Moviles([this] { moviles->LE_PropietarioExit(); }); });
     // Solo lo que escribe el usuario: poner el texto desde la lista no cuenta como cambio.
