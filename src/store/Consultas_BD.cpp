@@ -36,8 +36,13 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
     }
     // Una base de solo lectura no guardaría ninguna alerta: se avisa en vez de arrancar.
     Q_Consulta.sentencia_preparada.clear();
-    if (Q_Consulta.consulta.exec(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")) &&
-        Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() != 0) {
+    bool solo_lectura = false;
+    {
+        tipo_conexion_bd::tipo_espera espera(UC_Alertas);
+        solo_lectura = Q_Consulta.consulta.exec(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")) &&
+                       Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() != 0;
+    }
+    if (solo_lectura) {
         error = QStringLiteral(
                     "La base de datos %1 es de solo lectura: el programa no podría guardar las alertas")
                     .arg(UC_Alertas.Nombre_Fichero());

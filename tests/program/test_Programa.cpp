@@ -59,6 +59,52 @@ TEST_F(Programa, UnaSegundaCopiaPideVolverYTermina)
     EXPECT_EQ(prueba.programa.state(), QProcess::Running);
 }
 
+// Las órdenes que no abren ventanas funcionan sin pantalla (por SSH): ni DISPLAY ni
+// WAYLAND_DISPLAY ni plataforma de Qt.
+TEST_F(Programa, LasOrdenesSinVentanasFuncionanSinPantalla)
+{
+    QProcessEnvironment entorno = prueba.Entorno();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        entorno.remove(QString::fromLatin1(variable));
+    const struct {
+        QString programa;
+        QStringList argumentos;
+        int codigo;
+        QByteArray salida, errores;
+    } casos[] = {
+        {prueba.Programa(), {QStringLiteral("--version")}, 0, "orvalis " ORVALIS_VERSION "\n", ""},
+        {prueba.Programa(),
+         {QStringLiteral("--help")},
+         0,
+         "Uso: orvalis [--alerta | --estado | --version | --help]",
+         ""},
+        {prueba.Programa(), {QStringLiteral("--alerta")}, 2, "", "no está en marcha"},
+        {prueba.Programa(), {QStringLiteral("--no-existe")}, 1, "", "opciones no reconocidas"},
+        {prueba.Programa(), {QStringLiteral("--version"), QStringLiteral("--alerta")}, 1, "", "Uso: orvalis"},
+        {QStringLiteral(ORVALIS_INSTALAR),
+         {QStringLiteral("--version")},
+         0,
+         "orvalis-instalar " ORVALIS_VERSION,
+         ""},
+        {QStringLiteral(ORVALIS_INSTALAR), {QStringLiteral("--help")}, 0, "--servidor-bd", ""},
+    };
+    for (const auto &caso : casos) {
+        const std::string nombre =
+            (caso.programa + QLatin1Char(' ') + caso.argumentos.join(QLatin1Char(' '))).toStdString();
+        QProcess proceso;
+        proceso.setProcessEnvironment(entorno);
+        proceso.start(caso.programa, caso.argumentos);
+        ASSERT_TRUE(proceso.waitForFinished(30000)) << nombre;
+        EXPECT_EQ(proceso.exitStatus(), QProcess::NormalExit) << nombre;
+        EXPECT_EQ(proceso.exitCode(), caso.codigo) << nombre;
+        const QByteArray salida = proceso.readAllStandardOutput();
+        const QByteArray errores = proceso.readAllStandardError();
+        EXPECT_TRUE(salida.contains(caso.salida)) << nombre << ": " << salida.toStdString();
+        EXPECT_TRUE(errores.contains(caso.errores)) << nombre << ": " << errores.toStdString();
+        EXPECT_FALSE(errores.contains("platform plugin")) << nombre;
+    }
+}
+
 TEST_F(Programa, AlertaSinCopiaEnMarchaFallaConUnMensaje)
 {
     const auto [codigo, errores] = prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
