@@ -70,8 +70,21 @@ void TF_Consultas_BD::Cargar_Logotipos()
     for (int n = 1; n <= 2; ++n) {
         const tipo_imagenes_alertas fila =
             Consulta_T_Imagenes_Alertas(QStringLiteral("LOGO%1").arg(n, 2, 10, QLatin1Char('0')));
-        vg_configuracion_alertas.logo[n] = fila.imagen ? QImage::fromData(*fila.imagen) : QImage();
+        vg_configuracion_alertas.logo[n].Asignar(fila.imagen);
     }
+}
+
+void tipo_logotipo::Asignar(tipo_objeto_binario datos)
+{
+    bytes = std::move(datos);
+    imagen.reset();
+}
+
+const QImage &tipo_logotipo::Imagen() const
+{
+    if (!imagen)
+        imagen = bytes ? QImage::fromData(*bytes) : QImage();
+    return *imagen;
 }
 
 // ---------------------------------------------------------------- genéricas

@@ -1,11 +1,13 @@
 // El programa instalado, como proceso, en un servidor X virtual: fin de sesión, una sola
 // copia, `orvalis --alerta` y las comprobaciones de arranque.
+#include "Jpeg_Prueba.h"
 #include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -190,6 +192,44 @@ TEST_F(Programa, LaConsolaVuelveDeLaBandejaConUnaSegundaCopia)
             bandeja.waitForFinished(5000);
         }
     }
+}
+
+// Si una ventana del programa de `tamano` está a la vista (también fuera de la pantalla).
+bool Ventana_del_Programa_Visible(QSize tamano)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                                              QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+    const QByteArray medida = QByteArray::number(tamano.width()) + 'x' + QByteArray::number(tamano.height());
+    return xdotool.waitForFinished(10000) && xdotool.readAllStandardOutput().contains(medida);
+}
+
+// La ventana de anuncios se crea cuando la primera ventana ya está a la vista: el anuncio
+// vigente que guarda la base sale igual, con su título, poco después de arrancar.
+TEST_F(Programa, ElAnuncioGuardadoSaleTrasArrancar)
+{
+    ASSERT_TRUE(prueba.Registrar_con_Datos());
+    ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
+        const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+        tipo_al_anuncios anuncio;
+        anuncio.id_anuncio = 1;
+        anuncio.tipo = 0;
+        anuncio.fecha_inicio_UTC = ahora - 3600;
+        anuncio.fecha_fin_UTC = ahora + 86400;
+        anuncio.imagen = Jpeg_Prueba({400, 300});
+        return bd.Insertar_T_AL_Anuncios(anuncio, true);
+    }));
+    ASSERT_TRUE(prueba.Arrancar());
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 15000));
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(
+        [] {
+            return Ventana_del_Programa_Visible({455, 385});
+        },
+        15000))
+        << "el anuncio no ha salido";
+    ::kill(pid_t(prueba.programa.processId()), SIGTERM);
+    EXPECT_GE(Esperar_Fin(5000), 0);
 }
 
 } // namespace
