@@ -12,5 +12,6 @@ add_library(orvalis_historico STATIC Historico_de_Alertas.cpp Historico_de_Alert
 set_target_properties(orvalis_historico PROPERTIES AUTOUIC ON)
 target_link_libraries(orvalis_historico PUBLIC orvalis_historico_logica orvalis_componentes Qt6::Widgets)
 
-# La ventana principal lleva la lista de móviles y la alerta de prueba.
+# La ventana principal lleva la lista de móviles y la alerta de prueba, en una parte propia.
+target_sources(orvalis_consola PRIVATE Main_Moviles.cpp Main_Moviles.h)
 target_link_libraries(orvalis_consola PUBLIC orvalis_historico_logica)

@@ -9,7 +9,6 @@
 #include "Gestion_de_Imagenes.h"
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
-#include "Logica_Historico_de_Alertas.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Notificacion_Escritorio.h"
@@ -19,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QNetworkInformation>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,10 +79,6 @@ QIcon Icono_Programa(bool armada = true)
     return icono;
 }
 
-// Colores del resultado de la última alerta de prueba.
-constexpr char _ESTILO_PRUEBA_ENTREGADA[] = "color: rgb(0, 128, 0); font: bold 10pt;";
-constexpr char _ESTILO_PRUEBA_FALLIDA[] = "color: rgb(190, 0, 0); font: bold 10pt;";
-
 } // namespace
 
 // El registro visible de la ventana: M_Log. Cada línea va también al registro de diagnóstico.
@@ -142,28 +136,33 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
             TrayIconClick();
     });
 
-    const std::pair<const char *, void (TF_Main::*)()> manejadores[] = {
-        {"T_Fin_Hilo_Alerta", &TF_Main::T_Fin_Hilo_AlertaTimer},
-        {"T_Permitir_Nueva_Alerta", &TF_Main::T_Permitir_Nueva_AlertaTimer},
-        {"T_Envio_Alertas_Antiguas", &TF_Main::T_Envio_Alertas_AntiguasTimer},
-        {"T_Fin_Hilo_Envio_Alertas_Antiguas", &TF_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer},
-        {"T_Solicitar_Estado_Alertas_Entregadas", &TF_Main::T_Solicitar_Estado_Alertas_EntregadasTimer},
-        {"T_Fin_Hilo_Estado_de_Alertas_Entregadas", &TF_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer},
-        {"T_Solicitar_Confirmaciones", &TF_Main::T_Solicitar_ConfirmacionesTimer},
-        {"T_Fin_Hilo_Confirmaciones", &TF_Main::T_Fin_Hilo_ConfirmacionesTimer},
+    // Cada temporizador, en el orden de tipo_temporizador_main, con su manejador en la lógica.
+    const std::pair<const char *, void (Logica_Main::*)()> manejadores[] = {
+        {"T_Fin_Hilo_Alerta", &Logica_Main::T_Fin_Hilo_AlertaTimer},
+        {"T_Permitir_Nueva_Alerta", &Logica_Main::T_Permitir_Nueva_AlertaTimer},
+        {"T_Envio_Alertas_Antiguas", &Logica_Main::T_Envio_Alertas_AntiguasTimer},
+        {"T_Fin_Hilo_Envio_Alertas_Antiguas", &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer},
+        {"T_Solicitar_Estado_Alertas_Entregadas", &Logica_Main::T_Solicitar_Estado_Alertas_EntregadasTimer},
+        {"T_Fin_Hilo_Estado_de_Alertas_Entregadas",
+         &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer},
+        {"T_Solicitar_Confirmaciones", &Logica_Main::T_Solicitar_ConfirmacionesTimer},
+        {"T_Fin_Hilo_Confirmaciones", &Logica_Main::T_Fin_Hilo_ConfirmacionesTimer},
     };
+    static_assert(std::size(manejadores) == _NUMERO_TEMPORIZADORES_MAIN);
     for (std::size_t i = 0; i < temporizadores.size(); ++i) {
         temporizadores[i] = new QTimer(this);
         temporizadores[i]->setObjectName(QString::fromLatin1(manejadores[i].first));
-        connect(temporizadores[i], &QTimer::timeout, this, manejadores[i].second);
+        connect(temporizadores[i], &QTimer::timeout, this,
+                [this, manejador = manejadores[i].second] { Ejecutar(manejador); });
     }
 
     connect(ui->B_Minimizar, &QPushButton::clicked, this, &TF_Main::B_MinimizarClick);
     connect(ui->B_Continuar_Configuracion, &QPushButton::clicked, this,
             &TF_Main::B_Continuar_ConfiguracionClick);
-    connect(ui->B_Historico, &QPushButton::clicked, this, &TF_Main::B_HistoricoClick);
-    connect(ui->B_Configuracion, &QPushButton::clicked, this, &TF_Main::B_ConfiguracionClick);
-    connect(ui->Image1, &QToolButton::clicked, this, &TF_Main::Image1Click);
+    connect(ui->B_Historico, &QPushButton::clicked, this, [this] { Mostrar_Otra(Mostrar_Historico); });
+    connect(ui->B_Configuracion, &QPushButton::clicked, this,
+            [this] { Mostrar_Otra(Mostrar_Configuracion); });
+    connect(ui->Image1, &QToolButton::clicked, this, [this] { Mostrar_Otra(Mostrar_Informacion); });
     connect(ui->B_Salir, &QPushButton::clicked, this, &QWidget::close);
     auto *atajo_log = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
     atajo_log->setContext(Qt::WindowShortcut);
@@ -173,7 +172,16 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
     tipo_efectos_main &efectos = *this;
     logica = std::make_unique<Logica_Main>(bd, efectos, memo.get(), led.get(), tipo_registros_main{},
                                            dependencias.reloj, dependencias.fabrica);
-    Preparar_Moviles_y_Prueba(bd);
+    Logica_Alerta_Prueba::tipo_fabrica_hilo fabrica_prueba;
+    if (dependencias.fabrica)
+        fabrica_prueba =
+            [crear = dependencias.fabrica](tipo_datos_conexion_alerta &datos) -> std::unique_ptr<QThread> {
+            return crear(datos);
+        };
+    moviles = std::make_unique<tipo_moviles_main>(*this, *ui, controles, bd, memo.get(), led.get(),
+                                                  dependencias.reloj, std::move(fabrica_prueba));
+    moviles->Moviles().Solicitar_Confirmaciones = [this](int) { Ejecutar(&Logica_Main::Movil_Guardado); };
+    moviles->Alerta_Prueba().Añadir_Log = [this](const QString &texto) { Añadir_Log(texto); };
     // 5. La tecla de alerta.
     if (!Interceptar_Tecla(vg_configuracion_alerta_pc.tecla_alerta, _CODIGO_TECLA_ALERTA))
         qCWarning(log_consola, "La tecla de alerta \"%s\" no se ha podido registrar",
@@ -217,37 +225,10 @@ void TF_Main::Aplicar_Temporizadores()
     }
 }
 
-void TF_Main::T_Fin_Hilo_AlertaTimer()
+void TF_Main::Ejecutar(void (Logica_Main::*manejador)())
 {
-    Ejecutar<&Logica_Main::T_Fin_Hilo_AlertaTimer>();
-}
-void TF_Main::T_Permitir_Nueva_AlertaTimer()
-{
-    Ejecutar<&Logica_Main::T_Permitir_Nueva_AlertaTimer>();
-}
-void TF_Main::T_Envio_Alertas_AntiguasTimer()
-{
-    Ejecutar<&Logica_Main::T_Envio_Alertas_AntiguasTimer>();
-}
-void TF_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
-{
-    Ejecutar<&Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer>();
-}
-void TF_Main::T_Solicitar_Estado_Alertas_EntregadasTimer()
-{
-    Ejecutar<&Logica_Main::T_Solicitar_Estado_Alertas_EntregadasTimer>();
-}
-void TF_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
-{
-    Ejecutar<&Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer>();
-}
-void TF_Main::T_Solicitar_ConfirmacionesTimer()
-{
-    Ejecutar<&Logica_Main::T_Solicitar_ConfirmacionesTimer>();
-}
-void TF_Main::T_Fin_Hilo_ConfirmacionesTimer()
-{
-    Ejecutar<&Logica_Main::T_Fin_Hilo_ConfirmacionesTimer>();
+    (logica.get()->*manejador)();
+    Aplicar_Temporizadores();
 }
 
 tipo_resultado_alerta TF_Main::L_AlertaClick(QObject *)
@@ -259,7 +240,7 @@ tipo_resultado_alerta TF_Main::L_AlertaClick(QObject *)
 
 void TF_Main::Alertas_Renumeradas()
 {
-    Ejecutar<&Logica_Main::Alertas_Renumeradas>();
+    Ejecutar(&Logica_Main::Alertas_Renumeradas);
 }
 
 // ---------------------------------------------------------------- efectos
@@ -292,7 +273,7 @@ bool TF_Main::Editando_Moviles() const
 void TF_Main::Refrescar_Moviles()
 {
     if (!ui->P_Guia->isVisible())
-        Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->Row());
+        moviles->Rellenar(ui->SG_Moviles_a_Llamar->Row());
 }
 
 // Después de lo que la lógica esté haciendo (una alerta sale antes de que se vea el aviso).
@@ -323,7 +304,9 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
         base_datos_escribe = correcta;
         Pedir_Evaluacion_Estado();
     };
-    alerta_prueba->Conversacion_Terminada = [this](bool alcanzado) { Conversacion_Terminada(alcanzado); };
+    moviles->Alerta_Prueba().Conversacion_Terminada = [this](bool alcanzado) {
+        Conversacion_Terminada(alcanzado);
+    };
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 &TF_Main::Pedir_Evaluacion_Estado);
@@ -490,207 +473,6 @@ void TF_Main::Alternar_Log()
     memo->Fijar_Visible(visible);
 }
 
-// ---------------------------------------------------------------- lista de móviles y alerta de prueba
-
-void TF_Main::Preparar_Moviles_y_Prueba(TF_Consultas_BD &bd)
-{
-    TStringGridAvanzado *lista = ui->SG_Moviles_a_Llamar;
-    moviles = std::make_unique<Logica_Moviles_a_Llamar>(bd, *lista, vg_datos_cliente);
-    moviles->FormCreate();
-    Logica_Historico_de_Alertas::Ajustar_Ultima_Columna(*lista);
-    // Una pulsación en la rejilla llega a la lógica por su OnClick; la ventana aplica después
-    // lo que deja. Dentro de otra llamada (un relleno) aplica esa llamada al acabar.
-    lista->OnClick = [this, pulsacion = lista->OnClick](QObject *emisor) {
-        if (en_llamada_moviles)
-            pulsacion(emisor);
-        else
-            Llamar_Moviles([&] { pulsacion(emisor); });
-    };
-    moviles->Desactivar_Controles = [this] {
-        Disable_Controles(ui->P_General, controles, nullptr, true, false);
-        Enable_Control(ui->P_Moviles, false);
-        Enable_Control(ui->P_Inferior, false); // el logotipo no se apaga; sus botones sí
-        Enable_Control(ui->P_Detalle_Moviles, true);
-    };
-    moviles->Restaurar_Controles = [this] { Enable_Controles(controles); };
-    moviles->Enfocar_Propietario = [this] {
-        if (ui->LE_Propietario->isEnabled() && ui->LE_Propietario->isVisibleTo(this))
-            ui->LE_Propietario->setFocus();
-    };
-    moviles->Solicitar_Confirmaciones = [this](int) {
-        logica->Movil_Guardado();
-        Aplicar_Temporizadores();
-    };
-    moviles->Mostrar_Mensaje = [this](const QString &texto) { ::Mostrar_Mensaje(texto, this); };
-
-    Logica_Alerta_Prueba::tipo_fabrica_hilo fabrica;
-    if (dependencias.fabrica)
-        fabrica = [crear = dependencias.fabrica](
-                      tipo_datos_conexion_alerta &datos) -> std::unique_ptr<QThread> { return crear(datos); };
-    alerta_prueba =
-        std::make_unique<Logica_Alerta_Prueba>(*moviles, vg_datos_cliente, vg_datos_movil, memo.get(),
-                                               led.get(), dependencias.reloj, std::move(fabrica));
-    alerta_prueba->Añadir_Log = [this](const QString &texto) { Añadir_Log(texto); };
-    moviles->Lista_Rellenada = [this] {
-        alerta_prueba->Lista_Rellenada();
-        Aplicar_Alerta_Prueba();
-    };
-    T_Fin_Hilo_Alerta_de_Prueba = new QTimer(this);
-    T_Fin_Hilo_Alerta_de_Prueba->setObjectName(QStringLiteral("T_Fin_Hilo_Alerta_de_Prueba"));
-    connect(T_Fin_Hilo_Alerta_de_Prueba, &QTimer::timeout, this, &TF_Main::T_Fin_Hilo_Alerta_de_PruebaTimer);
-    T_Permitir_Nueva_Alerta_de_Prueba = new QTimer(this);
-    T_Permitir_Nueva_Alerta_de_Prueba->setObjectName(QStringLiteral("T_Permitir_Nueva_Alerta_de_Prueba"));
-    connect(T_Permitir_Nueva_Alerta_de_Prueba, &QTimer::timeout, this,
-            &TF_Main::T_Permitir_Nueva_Alerta_de_PruebaTimer);
-
-    connect(ui->B_Nuevo_Movil, &QPushButton::clicked, this, &TF_Main::B_Nuevo_MovilClick);
-    connect(ui->B_Modificar_Movil, &QPushButton::clicked, this, &TF_Main::B_Modificar_MovilClick);
-    connect(ui->B_Insertar_Movil, &QPushButton::clicked, this, &TF_Main::B_Insertar_MovilClick);
-    connect(ui->B_No_Insertar_Movil, &QPushButton::clicked, this, &TF_Main::B_No_Insertar_MovilClick);
-    connect(ui->B_Eliminar_Movil, &QPushButton::clicked, this, &TF_Main::B_Eliminar_MovilClick);
-    connect(ui->LE_Propietario, &QLineEdit::editingFinished, this, &TF_Main::LE_PropietarioExit);
-    // Solo lo que escribe el usuario: poner el texto desde la lista no cuenta como cambio.
-    connect(ui->LE_Celular, &QLineEdit::textEdited, this, &TF_Main::LE_CelularChange);
-    connect(ui->LE_Celular, &QLineEdit::editingFinished, this, &TF_Main::LE_CelularExit);
-    ui->S_Alerta_de_Prueba->installEventFilter(this);
-    ui->L_Alerta_de_Prueba->installEventFilter(this);
-    Aplicar_Moviles();
-    Aplicar_Alerta_Prueba();
-}
-
-void TF_Main::Llamar_Moviles(const std::function<void()> &llamada)
-{
-    if (en_llamada_moviles)
-        return;
-    en_llamada_moviles = true;
-    moviles->detalle.propietario = ui->LE_Propietario->text();
-    moviles->detalle.celular = ui->LE_Celular->text();
-    moviles->detalle.activado = ui->RG_Activado_NO->isChecked() ? _RG_ACTIVADO__NO : _RG_ACTIVADO__SI;
-    llamada();
-    Aplicar_Moviles();
-    en_llamada_moviles = false;
-}
-
-void TF_Main::Aplicar_Moviles()
-{
-    const tipo_detalle_movil &detalle = moviles->detalle;
-    if (ui->LE_Propietario->text() != detalle.propietario)
-        ui->LE_Propietario->setText(detalle.propietario);
-    if (ui->LE_Celular->text() != detalle.celular)
-        ui->LE_Celular->setText(detalle.celular);
-    (detalle.activado == _RG_ACTIVADO__NO ? ui->RG_Activado_NO : ui->RG_Activado_SI)->setChecked(true);
-    ui->LE_Celular->setStyleSheet(moviles->celular_amarillo ? QStringLiteral("background-color: yellow;")
-                                                            : QString());
-    ui->P_Detalle_Moviles->setEnabled(moviles->P_Detalle_Moviles);
-    const tipo_botones_moviles &botones = moviles->botones;
-    ui->B_Nuevo_Movil->setEnabled(botones.B_Nuevo_Movil);
-    ui->B_Modificar_Movil->setEnabled(botones.B_Modificar_Movil);
-    ui->B_Insertar_Movil->setEnabled(botones.B_Insertar_Movil);
-    ui->B_No_Insertar_Movil->setEnabled(botones.B_No_Insertar_Movil);
-    ui->B_Eliminar_Movil->setEnabled(botones.B_Eliminar_Movil);
-    // Al salir de la edición los controles vuelven al estado guardado al entrar; la marca de la
-    // prueba sigue a su cuenta atrás, que ha podido acabar mientras tanto.
-    Aplicar_Alerta_Prueba();
-}
-
-void TF_Main::Aplicar_Alerta_Prueba()
-{
-    const bool habilitada = alerta_prueba->marca_habilitada && !moviles->Editando();
-    for (QLabel *marca : {ui->S_Alerta_de_Prueba, ui->L_Alerta_de_Prueba}) {
-        marca->setVisible(alerta_prueba->marca_visible);
-        marca->setEnabled(habilitada);
-    }
-    ui->L_Alerta_de_Prueba->setText(alerta_prueba->L_Alerta_de_Prueba);
-    const QString &resultado = alerta_prueba->resultado;
-    ui->L_Resultado_Alerta_de_Prueba->setText(resultado);
-    ui->L_Resultado_Alerta_de_Prueba->setStyleSheet(QString::fromLatin1(
-        resultado == QString::fromUtf8(_TEXTO_PRUEBA_ENTREGADA) ? _ESTILO_PRUEBA_ENTREGADA
-                                                                : _ESTILO_PRUEBA_FALLIDA));
-    ui->L_Resultado_Alerta_de_Prueba->setVisible(!resultado.isEmpty());
-    const std::pair<QTimer *, const tipo_temporizador_logica &> temporizadores_prueba[] = {
-        {T_Fin_Hilo_Alerta_de_Prueba, alerta_prueba->T_Fin_Hilo_Alerta_de_Prueba},
-        {T_Permitir_Nueva_Alerta_de_Prueba, alerta_prueba->T_Permitir_Nueva_Alerta_de_Prueba},
-    };
-    for (const auto &[temporizador, estado] : temporizadores_prueba) {
-        if (!estado.activo)
-            temporizador->stop();
-        else if (!temporizador->isActive() || temporizador->interval() != estado.intervalo)
-            temporizador->start(estado.intervalo);
-    }
-}
-
-void TF_Main::Rellenar_SG_Moviles_a_Llamar(int fila_a_seleccionar)
-{
-    Llamar_Moviles([&] { moviles->Rellenar_SG_Moviles_a_Llamar(fila_a_seleccionar); });
-}
-void TF_Main::SG_Moviles_a_LlamarClick()
-{
-    Llamar_Moviles([this] { moviles->SG_Moviles_a_LlamarClick(); });
-}
-void TF_Main::B_Nuevo_MovilClick()
-{
-    Llamar_Moviles([this] { moviles->B_Nuevo_MovilClick(); });
-}
-void TF_Main::B_Modificar_MovilClick()
-{
-    Llamar_Moviles([this] { moviles->B_Modificar_MovilClick(); });
-}
-void TF_Main::B_Insertar_MovilClick()
-{
-    Llamar_Moviles([this] { moviles->B_Insertar_MovilClick(); });
-}
-void TF_Main::B_No_Insertar_MovilClick()
-{
-    Llamar_Moviles([this] { moviles->B_No_Insertar_MovilClick(); });
-}
-void TF_Main::B_Eliminar_MovilClick()
-{
-    Llamar_Moviles([this] { moviles->B_Eliminar_MovilClick(); });
-}
-void TF_Main::LE_PropietarioExit()
-{
-    Llamar_Moviles([this] { moviles->LE_PropietarioExit(); });
-}
-void TF_Main::LE_CelularChange()
-{
-    Llamar_Moviles([this] { moviles->LE_CelularChange(); });
-}
-void TF_Main::LE_CelularExit()
-{
-    Llamar_Moviles([this] { moviles->LE_CelularExit(); });
-}
-
-void TF_Main::L_Alerta_de_PruebaClick()
-{
-    alerta_prueba->L_Alerta_de_PruebaClick();
-    Aplicar_Alerta_Prueba();
-}
-void TF_Main::T_Fin_Hilo_Alerta_de_PruebaTimer()
-{
-    alerta_prueba->T_Fin_Hilo_Alerta_de_PruebaTimer();
-    Aplicar_Alerta_Prueba();
-}
-void TF_Main::T_Permitir_Nueva_Alerta_de_PruebaTimer()
-{
-    alerta_prueba->T_Permitir_Nueva_Alerta_de_PruebaTimer();
-    Aplicar_Alerta_Prueba();
-}
-
-// La marca de la alerta de prueba y su texto responden a la pulsación como un botón.
-bool TF_Main::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if ((objeto == ui->S_Alerta_de_Prueba || objeto == ui->L_Alerta_de_Prueba) &&
-        evento->type() == QEvent::MouseButtonRelease) {
-        const auto *raton = static_cast<QMouseEvent *>(evento);
-        auto *marca = static_cast<QWidget *>(objeto);
-        if (raton->button() == Qt::LeftButton && marca->isEnabled() &&
-            marca->rect().contains(raton->position().toPoint()))
-            L_Alerta_de_PruebaClick();
-        return true;
-    }
-    return QWidget::eventFilter(objeto, evento);
-}
-
 // ---------------------------------------------------------------- mostrar, ocultar, cerrar
 
 void TF_Main::Actualizar_Botones_de_Ventanas()
@@ -717,7 +499,7 @@ void TF_Main::FormShow()
                            vg_datos_movil.numero_de_movil.numero_completo + QLatin1Char(')'));
     Actualizar_Botones_de_Ventanas();
     if (!moviles->Editando())
-        Rellenar_SG_Moviles_a_Llamar(ui->SG_Moviles_a_Llamar->FixedRows());
+        moviles->Rellenar(ui->SG_Moviles_a_Llamar->FixedRows());
     TStringGridAvanzado *lista = ui->SG_Moviles_a_Llamar;
     if (lista->isEnabled())
         lista->setFocus();
@@ -818,19 +600,6 @@ void TF_Main::Mostrar_Otra(const std::function<void()> &mostrar)
     hide();
 }
 
-void TF_Main::B_HistoricoClick()
-{
-    Mostrar_Otra(Mostrar_Historico);
-}
-void TF_Main::B_ConfiguracionClick()
-{
-    Mostrar_Otra(Mostrar_Configuracion);
-}
-void TF_Main::Image1Click()
-{
-    Mostrar_Otra(Mostrar_Informacion);
-}
-
 void TF_Main::closeEvent(QCloseEvent *evento)
 {
     FormClose();
@@ -861,11 +630,10 @@ void TF_Main::FormClose()
     // 4-6. Los trabajadores terminan; las colas se vacían (sus alertas siguen en la base). Todos
     // reciben el aviso, la prueba la última, antes de esperar a ninguno: acaban a la vez.
     logica->Pedir_Fin_Hilos();
-    alerta_prueba->Pedir_Fin();
+    moviles->Pedir_Fin_Prueba();
     logica->Cerrar();
-    alerta_prueba->Cerrar();
+    moviles->Cerrar_Prueba();
     Aplicar_Temporizadores();
-    Aplicar_Alerta_Prueba();
     // 7-8. El bucle de mensajes termina; tras una actualización, el programa arranca la versión
     // nueva cuando ya ha soltado la base de datos y el cerrojo.
     if (Terminar_Aplicacion)

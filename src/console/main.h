@@ -21,9 +21,9 @@
 //   Cerrar_Consola(): el cierre de la sesión (SIGTERM/SIGINT); el mismo que FormClose.
 //   Alertas_Renumeradas(): un re-registro ha rehecho el histórico de alertas.
 //
-// La lista de móviles a llamar (Logica_Moviles_a_Llamar) y la alerta de prueba
-// (Logica_Alerta_Prueba) viven en esta ventana: sus controles llaman a esas lógicas y la
-// ventana aplica después lo que dicen (campos, botones, marca, resultado y temporizadores).
+// Cada temporizador de Logica_Main llama directamente a su manejador en la lógica; después la
+// ventana pone sus QTimer como ella dice. La lista de móviles a llamar y la alerta de prueba
+// son una parte propia de la ventana (Main_Moviles.h).
 //
 // El estado de la alarma (Estado_Alarma.h) se evalúa cuando algo cambia (una conversación con
 // el servidor que acaba, una escritura en la base, la red, la lista de móviles, la tecla, otra
@@ -35,9 +35,8 @@
 #include "Enable_Disable_Controles.h"
 #include "Estado_Alarma.h"
 #include "Hilo_Servidor.h"
-#include "Logica_Alerta_Prueba.h"
 #include "Logica_Main.h"
-#include "Logica_Moviles_a_Llamar.h"
+#include "Main_Moviles.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -96,43 +95,14 @@ public:
     void Cerrar_Consola();
     void Alertas_Renumeradas();
 
-    // Manejadores (públicos para las pruebas).
-    void T_Fin_Hilo_AlertaTimer();
-    void T_Permitir_Nueva_AlertaTimer();
-    void T_Envio_Alertas_AntiguasTimer();
-    void T_Fin_Hilo_Envio_Alertas_AntiguasTimer();
-    void T_Solicitar_Estado_Alertas_EntregadasTimer();
-    void T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer();
-    void T_Solicitar_ConfirmacionesTimer();
-    void T_Fin_Hilo_ConfirmacionesTimer();
+    // Manejadores que el programa y las pruebas llaman.
     void B_MinimizarClick();
     void TrayIconClick();
     void B_Continuar_ConfiguracionClick();
-    void B_HistoricoClick();
-    void B_ConfiguracionClick();
-    void Image1Click();
-    // Lista de móviles a llamar.
-    void Rellenar_SG_Moviles_a_Llamar(int fila_a_seleccionar);
-    void SG_Moviles_a_LlamarClick();
-    void B_Nuevo_MovilClick();
-    void B_Modificar_MovilClick();
-    void B_Insertar_MovilClick();
-    void B_No_Insertar_MovilClick();
-    void B_Eliminar_MovilClick();
-    void LE_PropietarioExit();
-    void LE_CelularChange();
-    void LE_CelularExit();
-    // Alerta de prueba.
-    void L_Alerta_de_PruebaClick();
-    void T_Fin_Hilo_Alerta_de_PruebaTimer();
-    void T_Permitir_Nueva_Alerta_de_PruebaTimer();
-    // Ctrl+Mayús+L: muestra u oculta el registro para el soporte técnico.
-    void Alternar_Log();
     void Añadir_Log(const QString &texto) override;
 
     Logica_Main &Logica() { return *logica; }
-    Logica_Moviles_a_Llamar &Moviles() { return *moviles; }
-    Logica_Alerta_Prueba &Alerta_Prueba() { return *alerta_prueba; }
+    Logica_Alerta_Prueba &Alerta_Prueba() { return moviles->Alerta_Prueba(); }
     QSystemTrayIcon *TrayIcon() const { return tray_icon; }
     // En la bandeja o minimizada en la barra de tareas.
     bool En_Bandeja() const override;
@@ -150,21 +120,12 @@ private:
     void FormShow();
     void FormClose();
     void Volver_de_Fuera();
+    // Llama a un manejador de la lógica y pone los temporizadores como ella dice.
+    void Ejecutar(void (Logica_Main::*manejador)());
     void Aplicar_Temporizadores();
     void Actualizar_Botones_de_Ventanas();
     void Mostrar_Otra(const std::function<void()> &mostrar);
-    void Preparar_Moviles_y_Prueba(TF_Consultas_BD &bd);
-    // Llama a la lógica de la lista con lo que hay en los campos y aplica lo que deja; lo que
-    // llegue de los controles mientras tanto (el foco que se va de un campo) se descarta.
-    void Llamar_Moviles(const std::function<void()> &llamada);
-    void Aplicar_Moviles();
-    void Aplicar_Alerta_Prueba();
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
-    template <void (Logica_Main::*Manejador)()> void Ejecutar()
-    {
-        (logica.get()->*Manejador)();
-        Aplicar_Temporizadores();
-    }
+    void Alternar_Log(); // Ctrl+Mayús+L: muestra u oculta el registro para el soporte técnico
 
     // Estado de la alarma.
     void Preparar_Estado_Alarma(TF_Consultas_BD &bd);
@@ -191,8 +152,6 @@ private:
     QSystemTrayIcon *tray_icon = nullptr;
     std::array<QTimer *, _NUMERO_TEMPORIZADORES_MAIN> temporizadores{};
     std::array<unsigned, _NUMERO_TEMPORIZADORES_MAIN> arranques_aplicados{};
-    QTimer *T_Fin_Hilo_Alerta_de_Prueba = nullptr;
-    QTimer *T_Permitir_Nueva_Alerta_de_Prueba = nullptr;
     QTimer *T_Estado_Alarma = nullptr;
     TF_Consultas_BD *bd_vigilada = nullptr; // a la que se pidió el aviso de escrituras
     std::optional<tipo_estado_alarma> estado_alarma;
@@ -204,12 +163,10 @@ private:
     QFutureWatcher<bool> comprobacion_impresora;
     QString impresora_comprobada;
     bool impresora_lista = true;
-    bool en_llamada_moviles = false;
     bool minimizada_en_barra = false;
     bool cerrada = false;
     // Las lógicas, las últimas: se destruyen antes y esperan a sus trabajadores mientras el
-    // registro y la lámpara que usan aún existen. La alerta de prueba lee la lista.
-    std::unique_ptr<Logica_Moviles_a_Llamar> moviles;
-    std::unique_ptr<Logica_Alerta_Prueba> alerta_prueba;
+    // registro y la lámpara que usan aún existen.
+    std::unique_ptr<tipo_moviles_main> moviles;
     std::unique_ptr<Logica_Main> logica;
 };

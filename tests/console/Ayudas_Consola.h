@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QThread>
+#include <QTimer>
 
 class tipo_efectos_prueba : public tipo_efectos_main {
 public:
@@ -51,6 +52,14 @@ inline bool Esperar_Fin_Hilo(Logica_Main &logica, tipo_temporizador_main tempori
         QThread::msleep(5);
     }
     return true;
+}
+
+// Lo que hace un temporizador de una ventana cuando salta, sin esperarlo: su manejador y lo
+// que la ventana aplica después.
+inline void Disparar(QTimer *temporizador)
+{
+    ASSERT_NE(temporizador, nullptr);
+    EXPECT_TRUE(QMetaObject::invokeMethod(temporizador, "timeout"));
 }
 
 // Los números de un mensaje anotado por los servidores de prueba.

@@ -3,7 +3,9 @@
 //   xvfb-run -a captura_consola docs/consola.png [guia|moviles|no_armada]
 // "moviles": con tres celulares en la lista, en estados distintos.
 // "no_armada": los mismos, uno de ellos dañado, y la impresora del cajón sin aceptar trabajos.
+// Los servidores de prueba escuchan en 127.0.0.186 y contestan con lo que ya dice la lista.
 
+#include "Ayudas_Hilos.h"
 #include "Base_de_Pruebas.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
@@ -28,6 +30,18 @@ int main(int argc, char **argv)
         qCritical("%s", qUtf8Printable(error));
         return 1;
     }
+    const QString direccion = QStringLiteral("127.0.0.186");
+    tipo_escenario escenario;
+    escenario.moviles[QStringLiteral("600123456")].acepta = _CLIENTE_MOVIL__ACEPTA_ALERTAS;
+    escenario.moviles[QStringLiteral("34655987654")].acepta =
+        _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS;
+    escenario.moviles[QStringLiteral("611222333")].acepta = _CLIENTE_MOVIL__NO_ACEPTA_ALERTAS;
+    tipo_servidores_en_marcha servidores(direccion, escenario);
+    if (!servidores.escuchando) {
+        qCritical("%s", qUtf8Printable(servidores.error));
+        return 1;
+    }
+    Fijar_Direcciones(direccion, direccion);
     vg_datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
     vg_datos_cliente.direccion = QStringLiteral("C/ Mayor 1");
     vg_datos_movil.numero_de_movil = {QStringLiteral("+34600000001"), QStringLiteral("600000001")};

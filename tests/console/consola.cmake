@@ -15,8 +15,10 @@ target_include_directories(prueba_ventana_main PRIVATE ${CMAKE_SOURCE_DIR}/tests
 
 # Captura de la ventana para la documentación (programa, no prueba).
 add_executable(captura_consola captura_consola.cpp)
-target_include_directories(captura_consola PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
-target_link_libraries(captura_consola PRIVATE orvalis_consola orvalis_instalacion GTest::gtest)
+target_include_directories(captura_consola PRIVATE ${CMAKE_SOURCE_DIR}/tests/store ${CMAKE_SOURCE_DIR}/tests/workers
+                                                  ${CMAKE_SOURCE_DIR}/tests/comun)
+target_link_libraries(captura_consola PRIVATE orvalis_consola orvalis_servidores_prueba orvalis_instalacion
+                                              GTest::gtest)
 target_link_libraries(captura_consola PRIVATE orvalis_version_incrustada)
 
 # Banco de medida de la alerta (programa, no prueba).

@@ -195,7 +195,7 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
     EXPECT_TRUE(permitir->isActive());
     EXPECT_EQ(permitir->interval(), 60000);
     while (fin->isActive() && reloj.elapsed() < 20000) {
-        ventana->T_Fin_Hilo_AlertaTimer();
+        Disparar(fin);
         QTest::qWait(10);
     }
     EXPECT_FALSE(fin->isActive());
@@ -204,7 +204,7 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
     EXPECT_EQ(estado->interval(), 60000);
     EXPECT_TRUE(en_otro_hilo);
     soltar.set_value();
-    ventana->T_Permitir_Nueva_AlertaTimer();
+    Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta"));
     EXPECT_FALSE(permitir->isActive());
 }
 
@@ -230,14 +230,14 @@ TEST_F(TF_Main_Prueba, UnaAlertaSinCelularesSeDiceAlUsuario)
         QElapsedTimer reloj;
         reloj.start();
         while (fin->isActive() && reloj.elapsed() < 20000) {
-            ventana->T_Fin_Hilo_AlertaTimer();
+            Disparar(fin);
             QTest::qWait(10);
         }
         ASSERT_EQ(mensajes.size(), con_celular ? 0 : 1);
         if (!con_celular) {
             EXPECT_TRUE(mensajes[0].contains(QStringLiteral("ningún celular"))) << mensajes[0].toStdString();
         }
-        ventana->T_Permitir_Nueva_AlertaTimer();
+        Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta"));
     }
     ventana.reset();
     Fijar_Contestador_Mensajes();

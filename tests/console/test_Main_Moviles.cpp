@@ -57,6 +57,10 @@ protected:
         EXPECT_NE(control, nullptr) << nombre;
         return control;
     }
+    static QTimer *Temporizador(TF_Main &ventana, const char *nombre)
+    {
+        return Control<QTimer>(ventana, nombre);
+    }
     static bool Habilitado(TF_Main &ventana, const char *nombre)
     {
         return Control<QWidget>(ventana, nombre)->isEnabled();
@@ -100,7 +104,7 @@ protected:
         reloj.start();
         while (fin->isActive() && reloj.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            ventana.T_Fin_Hilo_Alerta_de_PruebaTimer();
+            Disparar(fin);
         }
         ASSERT_FALSE(fin->isActive());
         ASSERT_FALSE(ventana.Alerta_Prueba().Hilo_Existe());
@@ -337,7 +341,7 @@ TEST_F(TF_Main_Moviles, LaAlertaDePruebaLlegaAlServidorYSuResultadoSeVe)
         EXPECT_TRUE(permitir->isActive());
         EXPECT_EQ(permitir->interval(), 1000);
         Esperar_Fin_Prueba(*ventana);
-        ventana->T_Permitir_Nueva_Alerta_de_PruebaTimer();
+        Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta_de_Prueba"));
         EXPECT_EQ(marca->text(), QStringLiteral("alerta  de  prueba  en  00:59"));
         EXPECT_TRUE(resultado->isVisible());
         EXPECT_EQ(resultado->text(), QString::fromUtf8(caso.resultado));
@@ -362,10 +366,10 @@ TEST_F(TF_Main_Moviles, LaAlertaDePruebaLlegaAlServidorYSuResultadoSeVe)
         EXPECT_TRUE(cajones.isEmpty());
 
         for (int tic = 2; tic <= 60; ++tic)
-            ventana->T_Permitir_Nueva_Alerta_de_PruebaTimer();
+            Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta_de_Prueba"));
         EXPECT_EQ(marca->text(), QStringLiteral("alerta  de  prueba  en  00:00"));
         EXPECT_TRUE(resultado->isVisible());
-        ventana->T_Permitir_Nueva_Alerta_de_PruebaTimer();
+        Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta_de_Prueba"));
         EXPECT_EQ(marca->text(), QStringLiteral("alerta de prueba a 600111222"));
         EXPECT_TRUE(marca->isEnabled());
         EXPECT_FALSE(resultado->isVisible());
@@ -396,7 +400,7 @@ TEST_F(TF_Main_Moviles, LaMarcaDuranteLaEdicionDeLaLista)
         EXPECT_FALSE(ventana->Alerta_Prueba().Hilo_Existe());
         if (cuenta_atras) {
             for (int tic = 1; tic <= 61; ++tic)
-                ventana->T_Permitir_Nueva_Alerta_de_PruebaTimer();
+                Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta_de_Prueba"));
             EXPECT_EQ(marca->text(), QStringLiteral("alerta de prueba a 600111222"));
             EXPECT_FALSE(marca->isEnabled());
         }

@@ -128,7 +128,7 @@ struct tipo_usuario {
     // Un programa de prueba que anota con qué argumentos se le llama, en `llamada` a su lado.
     QString Programa_de_Prueba() const
     {
-        const QString programa = raiz.filePath(QStringLiteral("fuente/orvalis"));
+        QString programa = raiz.filePath(QStringLiteral("fuente/orvalis"));
         Escribir(programa, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$0\")/llamada\"\n");
         QFile::setPermissions(programa, QFile::permissions(programa) | QFileDevice::ExeOwner);
         return programa;

@@ -119,7 +119,7 @@ protected:
 
     tipo_cabecera_respuesta Respuesta_Correcta(tipo_memory_stream &respuesta, qint16 codigo)
     {
-        const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(respuesta);
+        tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(respuesta);
         EXPECT_EQ(cabecera.codigo_mensaje_servidor, codigo);
         EXPECT_EQ(Comprobar_Cabecera(cabecera, Version_Requerida(codigo), _PC),
                   tipo_comprobacion_cabecera::correcta);
@@ -138,7 +138,7 @@ tipo_mensaje_alerta Alerta(qint32 id_alerta, QStringList numeros)
     alerta.MAC_red = T("00-1A-2B-3C-4D-5E");
     alerta.nombre = T("Farmacia Núñez");
     alerta.direccion = T("C/ Mayor 1");
-    alerta.alerta = {id_alerta, 1700000000, 1700003600, numeros};
+    alerta.alerta = {id_alerta, 1700000000, 1700003600, std::move(numeros)};
     return alerta;
 }
 

@@ -14,18 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
-#include <utility>
 
 namespace {
-
-// Textos que aún se cortan con letra grande, en la consola: su disposición es fija, con cada
-// control en su sitio, y el título del grupo "Enviamos alertas" no cabe en sus 142 píxeles.
-// Cuando la consola pase a disposiciones (o le dé más ancho), la prueba pide quitarlo de aquí.
-const std::set<std::pair<QString, QString>> _PENDIENTES{
-    {QStringLiteral("consola"), QStringLiteral("RG_Activado")},
-    {QStringLiteral("consola_moviles"), QStringLiteral("RG_Activado")},
-};
 
 std::string Describir(const std::vector<tipo_texto_cortado> &cortados)
 {
@@ -54,15 +44,7 @@ TEST(Textos_De_Las_Ventanas, Caben_Con_La_Letra_Del_Sistema_Y_Con_Letra_De_13_Pu
         const std::vector<tipo_ventana_ejemplo> ventanas = ejemplo.Crear();
         EXPECT_EQ(ventanas.size(), 8u);
         for (const tipo_ventana_ejemplo &v : ventanas) {
-            std::vector<tipo_texto_cortado> cortados = Textos_Cortados(*v.ventana);
-            for (const auto &[ventana, control] : _PENDIENTES) {
-                if (letra == grande && ventana == v.nombre) {
-                    const auto quitados = std::erase_if(
-                        cortados, [&](const tipo_texto_cortado &c) { return c.control == control; });
-                    EXPECT_EQ(quitados, 1u) << v.nombre.toStdString() << ": " << control.toStdString()
-                                            << " ya cabe; quítelo de los pendientes";
-                }
-            }
+            const std::vector<tipo_texto_cortado> cortados = Textos_Cortados(*v.ventana);
             EXPECT_TRUE(cortados.empty())
                 << v.nombre.toStdString() << " con letra de " << letra.pointSize() << " puntos:\n"
                 << Describir(cortados);

@@ -29,7 +29,8 @@ public:
         // Las conexiones de relleno que nadie acepta llenan la cola.
         for (int i = 0; lista && i < 3; ++i) {
             const int relleno = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(relleno, reinterpret_cast<sockaddr *>(&destino), sizeof destino);
+            // Sin bloquear, la conexión queda a medias (EINPROGRESS): basta con que ocupe la cola.
+            static_cast<void>(::connect(relleno, reinterpret_cast<sockaddr *>(&destino), sizeof destino));
             rellenos.push_back(relleno);
         }
         ::usleep(100000);
