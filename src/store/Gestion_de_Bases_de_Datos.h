@@ -16,12 +16,15 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // Espera entre dos intentos de una sentencia y tiempo tras el que se abandona.
 inline constexpr int _ESPERA_REINTENTO_BD_MS = 100;
 inline constexpr int _LIMITE_REINTENTOS_BD_MS = 5000;
+
+struct tipo_sentencias_motor;
 
 // Conexión QIBASE con la base de datos y su transacción explícita (sin confirmación
 // automática): la transacción empieza sola antes de la primera sentencia y termina con
@@ -61,7 +64,12 @@ public:
     const QString &Ultimo_Error() const { return ultimo_error; }
     void Anotar_Fallo(const QString &motivo);
 
+    // Las sentencias preparadas con la API del motor (Insertar_Filas_Confirmadas): viven lo que
+    // la conexión abierta.
+    tipo_sentencias_motor &Sentencias_Motor() { return *sentencias_motor; }
+
 private:
+    std::unique_ptr<tipo_sentencias_motor> sentencias_motor;
     QString nombre_conexion;
     QString fichero;
     bool en_uso = false;
@@ -153,6 +161,22 @@ bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo
 // confirmar: la transacción es del llamador.
 bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_registro> &filas,
                     tipo_consulta_bd &consulta);
+
+// Una fila nueva de una tabla, con su clave ya puesta.
+struct tipo_fila_nueva {
+    const tipo_tablas *tabla;
+    tipo_campos_registro campos;
+};
+
+// Filas nuevas, cada una como la escribe Insertar con una fila nueva, en una transacción propia
+// que se confirma: o quedan todas o ninguna. Cada sentencia se prepara una sola vez por conexión
+// con la API del motor, cuya asa de sentencia vale para cualquier transacción (una QSqlQuery se
+// queda con la transacción en que se preparó). Solo columnas enteras y de texto. Sin reintentos:
+// si falla, deshace su transacción, lo deja en el registro y devuelve false.
+bool Insertar_Filas_Confirmadas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas);
+// Deja preparadas, sin escribir nada, las sentencias con que Insertar_Filas_Confirmadas
+// escribiría esas filas: la primera escritura no espera a prepararlas.
+bool Preparar_Filas_Nuevas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas);
 
 bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta,
               bool hacer_commit);
