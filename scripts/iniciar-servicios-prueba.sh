@@ -14,9 +14,17 @@ fi
 
 # Ficheros de bloqueo del motor embebido que dejó un proceso muerto a mitad de arranque: con
 # ellos, todo proceso que abre una base espera para siempre. Se quitan solo si ningún proceso
-# tiene abierto ni mapeado nada de esa carpeta.
-bloqueos_firebird=${FIREBIRD_LOCK:-/tmp/firebird}
-if [ -d "$bloqueos_firebird" ]; then
+# tiene abierto ni mapeado nada de esa carpeta. El programa y orvalis-instalar los ponen en
+# $XDG_RUNTIME_DIR/firebird; los procesos de prueba que abren una base sin ellos, en
+# /tmp/firebird; FIREBIRD_LOCK, si está puesta, manda sobre las dos.
+if [ -n "${FIREBIRD_LOCK:-}" ]; then
+  carpetas_bloqueos=("$FIREBIRD_LOCK")
+else
+  carpetas_bloqueos=(/tmp/firebird)
+  if [ -n "${XDG_RUNTIME_DIR:-}" ]; then carpetas_bloqueos+=("$XDG_RUNTIME_DIR/firebird"); fi
+fi
+for bloqueos_firebird in "${carpetas_bloqueos[@]}"; do
+  [ -d "$bloqueos_firebird" ] || continue
   en_uso=no
   for proceso in /proc/[0-9]*; do
     if grep -qF "$bloqueos_firebird/" "$proceso/maps" 2>/dev/null ||
@@ -26,4 +34,4 @@ if [ -d "$bloqueos_firebird" ]; then
     fi
   done
   [ "$en_uso" = si ] || rm -rf "$bloqueos_firebird"
-fi
+done

@@ -35,3 +35,7 @@ cmake -S . -B "$programa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_T
 cmake --build "$programa" -j"$(nproc)" --target orvalis
 ORVALIS_PROGRAMA_PRUEBAS="$raiz/$programa/src/program/orvalis" \
   ctest --test-dir "$compilacion" --output-on-failure -R '^(prueba_actualizacion_programa|prueba_ciclo_vida)$'
+
+# El paquete Debian: construcción, lintian, instalación, arranque con un usuario corriente y
+# desinstalación limpia. Reutiliza la compilación del programa de arriba (build/programa).
+bash scripts/probar-paquete.sh

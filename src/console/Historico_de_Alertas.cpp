@@ -66,7 +66,7 @@ TF_Historico_de_Alertas::~TF_Historico_de_Alertas()
 void TF_Historico_de_Alertas::FormCreate()
 {
     logica->FormCreate();
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1].Imagen());
     // El refresco de las entregas corre desde la creación, también con la ventana oculta.
     T_Actualiza_Datos.setInterval(_INTERVALO_ACTUALIZA_DATOS);
     T_Actualiza_Datos.start();

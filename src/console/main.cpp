@@ -179,7 +179,8 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
         qCWarning(log_consola, "La tecla de alerta \"%s\" no se ha podido registrar",
                   qUtf8Printable(vg_configuracion_alerta_pc.tecla_alerta));
     // 6. El logotipo.
-    Asignar_Imagen_a_TImages(ui->P_General, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1]);
+    Asignar_Imagen_a_TImages(ui->P_General, QStringLiteral("I_Logo01"),
+                             vg_configuracion_alertas.logo[1].Imagen());
     // 7-8. Se permite una alerta real; las colas, desde la base de datos.
     logica->FormCreate();
     Aplicar_Temporizadores();
@@ -444,7 +445,7 @@ void TF_Main::Mostrar_Estado_Alarma(const tipo_estado_alarma &estado)
     setWindowIcon(icono);
 
     // El logotipo: en color armada; en gris y con borde rojo sin armar.
-    const QImage &logo = vg_configuracion_alertas.logo[1];
+    const QImage &logo = vg_configuracion_alertas.logo[1].Imagen();
     Asignar_Imagen_a_TImages(ui->P_Inferior, QStringLiteral("I_Logo01_01"),
                              estado.armada ? logo : logo.convertToFormat(QImage::Format_Grayscale8));
     ui->I_Logo01_01->setStyleSheet(estado.armada ? QString()

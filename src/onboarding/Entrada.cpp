@@ -47,7 +47,7 @@ TF_Entrada::TF_Entrada(QWidget *padre)
     ui->L_Error->hide();
     ui->B_Mostrar_Contraseña->setIcon(Icono_Ojo(false));
     Preparar_Boton(ui->B_Aceptar, _COLOR_BOTON_ACEPTAR);
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2].Imagen());
     ui->E_Contraseña->installEventFilter(this);
     connect(ui->B_Mostrar_Contraseña, &QToolButton::clicked, this, &TF_Entrada::B_Mostrar_ContraseñaClick);
     connect(ui->B_Aceptar, &QPushButton::clicked, this, &TF_Entrada::B_AceptarClick);

@@ -39,7 +39,7 @@ TF_Informacion::TF_Informacion(Logica_Informacion::tipo_fuente_version version,
     Preparar_Ventana_Alta(this);
     setFixedSize(size());
     Preparar_Boton(ui->B_Salir, _COLOR_BOTON_ACEPTAR);
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2].Imagen());
     ui->Image3->setIcon(Icono_Web());
     ui->Image3->setCursor(Qt::PointingHandCursor);
     ui->L_Version->setText(logica->Texto_Version());

@@ -62,7 +62,7 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
         Preparar_Boton(boton, _COLOR_BOTON_ACEPTAR);
     for (TBoton_Color *boton : {ui->B_Salir_Consulta_Servidor, ui->B_Salir_Probar})
         Preparar_Boton(boton, _COLOR_BOTON_SALIR);
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2].Imagen());
     consulta = std::make_unique<tipo_consulta_servidor>(panel, ui->P_Cargando_Sectores, T_Consultar_Servidor,
                                                         _TEXTO_SIN_CONEXION);
 

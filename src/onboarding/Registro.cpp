@@ -29,7 +29,7 @@ TF_Registro::TF_Registro(TF_Consultas_BD &bd, Logica_Registro::tipo_fabrica_hilo
     Preparar_Boton(ui->B_Salir_Programa, _COLOR_BOTON_SALIR);
     Preparar_Boton(ui->B_Reintentar_Consulta_Servidor, _COLOR_BOTON_ACEPTAR);
     Preparar_Boton(ui->B_Salir_Consulta_Servidor, _COLOR_BOTON_SALIR);
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2].Imagen());
     consulta = std::make_unique<tipo_consulta_servidor>(panel, ui->P_Cargando_Paises, T_Consultar_Servidor,
                                                         _TEXTO_SIN_CONEXION);
 

@@ -208,6 +208,16 @@ bool Guardar_Ajustes_Instalacion(const tipo_ajustes_instalacion &ajustes, const 
     return ini.status() == QSettings::NoError;
 }
 
+QString Nombre_Conexion_Firebird(const tipo_ubicacion_base_datos &ubicacion)
+{
+    if (ubicacion.embebida())
+        return ubicacion.fichero;
+    QString servidor = ubicacion.servidor;
+    if (ubicacion.puerto > 0)
+        servidor += QLatin1Char('/') + QString::number(ubicacion.puerto);
+    return servidor + QLatin1Char(':') + ubicacion.fichero;
+}
+
 tipo_ubicacion_base_datos Interpretar_Ubicacion_Base_Datos(const QString &valor,
                                                            const QString &carpeta_instalacion)
 {

@@ -72,6 +72,10 @@ bool Cargar_Ajustes_de_Ini(const QString &ruta_ini);
 // Escribe todos los ajustes en `carpeta`/orvalis.ini (instalación nueva, pruebas).
 bool Guardar_Ajustes_Instalacion(const tipo_ajustes_instalacion &ajustes, const QString &carpeta);
 
+// Lo que se da a Firebird para abrir la base: la ruta del fichero con el motor embebido, o
+// "servidor:ruta" / "servidor/puerto:ruta".
+QString Nombre_Conexion_Firebird(const tipo_ubicacion_base_datos &ubicacion);
+
 // "ruta" (motor embebido; relativa a la carpeta de instalación), "servidor:ruta" o
 // "servidor/puerto:ruta" (servidor Firebird).
 tipo_ubicacion_base_datos Interpretar_Ubicacion_Base_Datos(const QString &valor,

@@ -1,16 +1,10 @@
 #include "Gestion_de_Servicios.h"
 #include "Ajustes_Instalacion.h"
 #include "Registro_Diagnostico.h"
+#include "Servidor_Firebird.h"
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QThread>
-
-namespace {
-
-constexpr int _TIEMPO_CONEXION_SERVIDOR = 1000; // ms
-
-} // namespace
 
 bool Servicio_Cargado(const QString &nombre)
 {
@@ -21,12 +15,8 @@ bool Servicio_Cargado(const QString &nombre)
     const tipo_ubicacion_base_datos ubicacion = vg_ajustes_instalacion.ubicacion_base_datos();
     if (ubicacion.embebida())
         return true;
-    QTcpSocket conexion;
-    const int puerto = ubicacion.puerto > 0 ? ubicacion.puerto : _PUERTO_FIREBIRD_POR_DEFECTO;
-    conexion.connectToHost(ubicacion.servidor, static_cast<quint16>(puerto));
-    const bool en_marcha = conexion.waitForConnected(_TIEMPO_CONEXION_SERVIDOR);
-    conexion.abort();
-    return en_marcha;
+    return Servidor_BD_Atiende(ubicacion, vg_ajustes_instalacion.usuario_base_datos,
+                               vg_ajustes_instalacion.contrasena_base_datos);
 }
 
 bool Esperar_Carga_Servicio(const QString &nombre, std::uint32_t timeout)

@@ -1,8 +1,8 @@
 #pragma once
 // Servicios del sistema que el programa necesita antes de arrancar. El único es el servidor
 // de la base de datos: con el motor embebido no hay servicio que esperar; con un servidor
-// Firebird (ajuste de ubicación de la base de datos) está "en marcha" cuando acepta
-// conexiones en su puerto.
+// Firebird (ajuste de ubicación de la base de datos) está "en marcha" cuando contesta a una
+// conexión de verdad con las credenciales de la instalación (Servidor_Firebird.h).
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 // Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
 // de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta y dice qué
-// pasó; `orvalis --estado` pregunta si la alarma está armada.
+// pasó; `orvalis --estado` pregunta si la alarma está armada. Esas órdenes, --version y --help
+// no abren ninguna ventana y funcionan sin pantalla (por SSH, por ejemplo).
 #include "Ajustes_Instalacion.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -12,6 +13,7 @@
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
 #include "Senales_Sesion.h"
+#include "Servidor_Firebird.h"
 #include "Ventanas_Programa.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -35,6 +38,48 @@ constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
 constexpr int _SALIDA_OTRA_COPIA = 3;
 constexpr int _SALIDA_SIN_RESPUESTA = 3;
+
+constexpr const char *_TEXTO_USO =
+    "Uso: orvalis [--alerta | --estado | --version | --help]\n"
+    "Programa de mostrador del servicio de alarma silenciosa Orvalis.\n"
+    "\n"
+    "Sin opciones arranca el programa (o pide a la copia que ya está en marcha que vuelva).\n"
+    "  --alerta   pide a la copia en marcha que lance la alerta (para un atajo de teclado)\n"
+    "  --estado   pregunta a la copia en marcha si la alarma está armada\n"
+    "  --version  escribe la versión del programa\n"
+    "  --help     escribe esta ayuda\n"
+    "\n"
+    "Códigos de salida de --alerta: 0 lanzada, 2 el programa no está en marcha, 3 no contesta,\n"
+    "4 ya se lanzó una hace menos de un minuto, 5 la pantalla de registro o de configuración\n"
+    "está abierta, 6 tomada como prueba de tecla, 7 anotada sin enviar (faltan datos).\n"
+    "Códigos de salida de --estado: 0 armada, 1 no armada, 2 el programa no está en marcha,\n"
+    "3 no contesta.\n";
+
+// Lo que pide la línea de órdenes. Las órdenes sin ventanas se reconocen antes de crear la
+// aplicación gráfica, que sin pantalla no se puede crear.
+enum class tipo_orden { Programa, Alerta, Estado, Version, Ayuda, Desconocida };
+
+tipo_orden Leer_Orden(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *opcion = argv[i];
+        // Las opciones de Qt (-platform, -display...) siguen yendo a la aplicación gráfica.
+        if (std::strncmp(opcion, "--", 2) != 0 && std::strcmp(opcion, "-h") != 0)
+            continue;
+        if (argc != 2)
+            return tipo_orden::Desconocida;
+        if (std::strcmp(opcion, "--alerta") == 0)
+            return tipo_orden::Alerta;
+        if (std::strcmp(opcion, "--estado") == 0)
+            return tipo_orden::Estado;
+        if (std::strcmp(opcion, "--version") == 0)
+            return tipo_orden::Version;
+        if (std::strcmp(opcion, "--help") == 0 || std::strcmp(opcion, "-h") == 0)
+            return tipo_orden::Ayuda;
+        return tipo_orden::Desconocida;
+    }
+    return tipo_orden::Programa;
+}
 
 // Lo que se espera a una copia de este usuario que tiene el cerrojo sin escuchar: se está
 // cerrando (y suelta el cerrojo tras soltar la base y parar el motor) o aún arranca.
@@ -198,12 +243,25 @@ int main(int argc, char **argv)
     // La copia que arranca otra tras una actualización le deja sus salidas; si quien las leía ya
     // no está, escribir una línea del registro no debe terminar el programa.
     std::signal(SIGPIPE, SIG_IGN);
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--alerta") == 0)
-            return Orden_a_Copia_en_Marcha(argc, argv, _CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
-        if (qstrcmp(argv[i], "--estado") == 0)
-            return Orden_a_Copia_en_Marcha(argc, argv, _CM_CONSULTAR_ESTADO, "la alarma no está armada");
+    switch (Leer_Orden(argc, argv)) {
+    case tipo_orden::Version:
+        std::printf("orvalis %s\n", ORVALIS_VERSION);
+        return _SALIDA_CORRECTA;
+    case tipo_orden::Ayuda:
+        std::fputs(_TEXTO_USO, stdout);
+        return _SALIDA_CORRECTA;
+    case tipo_orden::Desconocida:
+        std::fprintf(stderr, "orvalis: opciones no reconocidas\n\n%s", _TEXTO_USO);
+        return _SALIDA_ERROR;
+    case tipo_orden::Alerta:
+        return Orden_a_Copia_en_Marcha(argc, argv, _CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
+    case tipo_orden::Estado:
+        return Orden_a_Copia_en_Marcha(argc, argv, _CM_CONSULTAR_ESTADO, "la alarma no está armada");
+    case tipo_orden::Programa:
+        break;
     }
+    Preparar_Bloqueos_Firebird();
+
     // Antes de que exista ningún hilo, para que todos hereden la máscara.
     Bloquear_Senales_Fin_Sesion();
     Vigilar_Senales_Fin_Sesion();

@@ -22,16 +22,27 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <thread>
 
 namespace {
 
 // Lo que se espera a una base de datos que otro proceso tiene abierta, y cada cuánto se mira.
 constexpr qint64 _ESPERA_BASE_EN_USO = 15000;     // ms
 constexpr unsigned long _PAUSA_BASE_EN_USO = 250; // ms
+
+// Una ventana creada después del arranque, ya con el título de todas.
+template <class V, class... A> std::unique_ptr<V> Nueva_Ventana(A &&...argumentos)
+{
+    auto ventana = std::make_unique<V>(std::forward<A>(argumentos)...);
+    ventana->setWindowTitle(vg_configuracion_alerta_pc.nombre_de_todos_los_caption_de_los_formularios);
+    return ventana;
+}
 
 } // namespace
 
@@ -58,6 +69,10 @@ bool tipo_ventanas_programa::Crear(QString &error)
     primero = std::make_unique<TF_Primero_MainForm>();
     configuracion = std::make_unique<TF_Configuracion>();
     consultas = std::make_unique<TF_Consultas_BD>();
+    // Mientras se abre la base, otro hilo lee las letras del sistema, que la primera ventana
+    // necesita para medir sus textos: el arranque no espera una cosa tras otra. Se une a este
+    // al salir de aquí.
+    const std::jthread letras([] { QFontDatabase::families(); });
     // Tras una actualización, la copia anterior puede tener aún la base abierta unos segundos.
     QElapsedTimer reloj;
     reloj.start();
@@ -74,14 +89,8 @@ bool tipo_ventanas_programa::Crear(QString &error)
                     Patron_Programas_Apartados(programa.fileName()), false);
     Rellenar_Direcciones_Servidores();
 
-    recoger_datos = std::make_unique<TF_Recoger_Datos_de_Cliente>(*consultas);
-    informacion = std::make_unique<TF_Informacion>();
-    historico = std::make_unique<TF_Historico_de_Alertas>(*consultas);
     main = std::make_unique<TF_Main>(*consultas);
-    entrada = std::make_unique<TF_Entrada>();
     actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
-    anuncios = std::make_unique<TF_Anuncios>(*consultas);
-    registro = std::make_unique<TF_Registro>(*consultas);
 
     Conectar();
     return true;
@@ -106,62 +115,123 @@ void tipo_ventanas_programa::Conectar()
                    tipo_primera_ventana::Registro &&
                TF_Entrada::Tenemos_Todos_los_Datos();
     };
-    main->Pantalla_de_Datos_Visible = [this] { return registro->isVisible() || recoger_datos->isVisible(); };
-    primero->Tecla_Prueba = [this](QObject *) { recoger_datos->T_ProbarTimer(true); };
+    main->Pantalla_de_Datos_Visible = [this] {
+        return (registro != nullptr && registro->isVisible()) ||
+               (recoger_datos != nullptr && recoger_datos->isVisible());
+    };
+    // La tecla en prueba solo la registra la pantalla de datos, que entonces ya existe.
+    primero->Tecla_Prueba = [this](QObject *) {
+        if (recoger_datos != nullptr)
+            recoger_datos->T_ProbarTimer(true);
+    };
     // Con la pantalla de datos a la vista no sale ninguna alerta; en su prueba, la petición es
     // la tecla probada.
     primero->Situacion_Alerta = [this] {
         tipo_situacion_alerta situacion;
-        situacion.pantalla_de_datos_activa = recoger_datos->Pantalla_Activa();
-        situacion.prueba_de_tecla_en_marcha = recoger_datos->Prueba_en_Marcha();
+        situacion.pantalla_de_datos_activa = recoger_datos != nullptr && recoger_datos->Pantalla_Activa();
+        situacion.prueba_de_tecla_en_marcha = recoger_datos != nullptr && recoger_datos->Prueba_en_Marcha();
         situacion.alerta_permitida = vg_datos_enviar_alertas.permitir_nueva_alerta_real;
         return situacion;
     };
     primero->Restaurar = [this] { return main->Restaurar_Aplicacion(); };
 
-    const auto mostrar_main = [this] { Mostrar(main.get()); };
-    main->Mostrar_Historico = [this] { Mostrar(historico.get()); };
-    main->Mostrar_Configuracion = [this] { Mostrar(recoger_datos.get()); };
-    main->Mostrar_Informacion = [this] { Mostrar(informacion.get()); };
-    main->Mostrar_Entrada = [this] { Mostrar(entrada.get()); };
+    main->Mostrar_Historico = [this] { Mostrar(&Historico()); };
+    main->Mostrar_Configuracion = [this] { Mostrar(&Recoger_Datos()); };
+    main->Mostrar_Informacion = [this] { Mostrar(&Informacion()); };
+    main->Mostrar_Entrada = [this] { Mostrar(&Entrada()); };
     main->Quitar_Canal = [] { Retirar_Ventana(); };
     main->Quitar_Filtro_Mensajes = [this] { primero->Quitar_Filtro(); };
-    historico->Mostrar_Main = mostrar_main;
-    informacion->Mostrar_Main = mostrar_main;
-    entrada->Mostrar_Main = mostrar_main;
-    // Escape en la entrada: a la bandeja, donde la hay; su icono la devuelve (con contraseña).
-    entrada->Mostrar_Icono_Bandeja = [this] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable() || main->TrayIcon() == nullptr)
-            return false;
-        main->TrayIcon()->show();
-        return true;
-    };
-    recoger_datos->Mostrar_Main = mostrar_main;
 
-    registro->Solicitud_Listado = [this](std::int16_t datos) { actualizaciones->Solicitud_Listado(datos); };
-    registro->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
-    registro->Alertas_Renumeradas = [this] { main->Alertas_Renumeradas(); };
-    registro->Salir_Programa = [this] { Cerrar(); };
-
-    recoger_datos->Solicitud_Listado = [this](std::int16_t datos) {
-        actualizaciones->Solicitud_Listado(datos);
-    };
-    recoger_datos->Lanzar_Actualizacion = [this] { actualizaciones->Lanzar_Actualizacion(); };
-
-    entrada->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(recoger_datos.get()); };
-
+    // Un anuncio recibido antes de que exista su ventana la crea: lo muestra cuando toca.
     actualizaciones->Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) {
-        if (anuncios != nullptr)
-            anuncios->Asignar_Anuncio(anuncio);
+        Anuncios().Asignar_Anuncio(anuncio);
     };
+    // Las listas solo las espera la pantalla que las pidió, que entonces ya existe.
     actualizaciones->Fin_Solicitud_Paises = [this](bool ha_conectado) {
-        registro->Fin_Solicitud_Paises(ha_conectado);
+        if (registro != nullptr)
+            registro->Fin_Solicitud_Paises(ha_conectado);
     };
     actualizaciones->Fin_Solicitud_Sectores = [this](bool ha_conectado) {
-        recoger_datos->Fin_Solicitud_Sectores(ha_conectado);
+        if (recoger_datos != nullptr)
+            recoger_datos->Fin_Solicitud_Sectores(ha_conectado);
     };
-    actualizaciones->Solicitud_Paises_Rechazada = [this] { registro->Solicitud_Paises_Rechazada(); };
-    actualizaciones->Solicitud_Sectores_Rechazada = [this] { recoger_datos->Solicitud_Sectores_Rechazada(); };
+    actualizaciones->Solicitud_Paises_Rechazada = [this] {
+        if (registro != nullptr)
+            registro->Solicitud_Paises_Rechazada();
+    };
+    actualizaciones->Solicitud_Sectores_Rechazada = [this] {
+        if (recoger_datos != nullptr)
+            recoger_datos->Solicitud_Sectores_Rechazada();
+    };
+}
+
+TF_Recoger_Datos_de_Cliente &tipo_ventanas_programa::Recoger_Datos()
+{
+    if (recoger_datos == nullptr) {
+        recoger_datos = Nueva_Ventana<TF_Recoger_Datos_de_Cliente>(*consultas);
+        recoger_datos->Mostrar_Main = [this] { Mostrar(main.get()); };
+        recoger_datos->Solicitud_Listado = [this](std::int16_t datos) {
+            actualizaciones->Solicitud_Listado(datos);
+        };
+        recoger_datos->Lanzar_Actualizacion = [this] { actualizaciones->Lanzar_Actualizacion(); };
+    }
+    return *recoger_datos;
+}
+
+TF_Informacion &tipo_ventanas_programa::Informacion()
+{
+    if (informacion == nullptr) {
+        informacion = Nueva_Ventana<TF_Informacion>();
+        informacion->Mostrar_Main = [this] { Mostrar(main.get()); };
+    }
+    return *informacion;
+}
+
+TF_Historico_de_Alertas &tipo_ventanas_programa::Historico()
+{
+    if (historico == nullptr) {
+        historico = Nueva_Ventana<TF_Historico_de_Alertas>(*consultas);
+        historico->Mostrar_Main = [this] { Mostrar(main.get()); };
+    }
+    return *historico;
+}
+
+TF_Entrada &tipo_ventanas_programa::Entrada()
+{
+    if (entrada == nullptr) {
+        entrada = Nueva_Ventana<TF_Entrada>();
+        entrada->Mostrar_Main = [this] { Mostrar(main.get()); };
+        // Escape en la entrada: a la bandeja, donde la hay; su icono la devuelve (con contraseña).
+        entrada->Mostrar_Icono_Bandeja = [this] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable() || main->TrayIcon() == nullptr)
+                return false;
+            main->TrayIcon()->show();
+            return true;
+        };
+        entrada->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(&Recoger_Datos()); };
+    }
+    return *entrada;
+}
+
+TF_Anuncios &tipo_ventanas_programa::Anuncios()
+{
+    if (anuncios == nullptr)
+        anuncios = Nueva_Ventana<TF_Anuncios>(*consultas);
+    return *anuncios;
+}
+
+TF_Registro &tipo_ventanas_programa::Registro()
+{
+    if (registro == nullptr) {
+        registro = Nueva_Ventana<TF_Registro>(*consultas);
+        registro->Solicitud_Listado = [this](std::int16_t datos) {
+            actualizaciones->Solicitud_Listado(datos);
+        };
+        registro->Mostrar_Recoger_Datos_de_Cliente = [this] { Mostrar(&Recoger_Datos()); };
+        registro->Alertas_Renumeradas = [this] { main->Alertas_Renumeradas(); };
+        registro->Salir_Programa = [this] { Cerrar(); };
+    }
+    return *registro;
 }
 
 void tipo_ventanas_programa::Mostrar_Primera_Ventana()
@@ -172,29 +242,33 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
     switch (Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas,
                             TF_Entrada::Tenemos_Todos_los_Datos())) {
     case tipo_primera_ventana::Registro:
-        primera = registro.get();
+        primera = &Registro();
         break;
     case tipo_primera_ventana::Entrada:
-        primera = entrada.get();
+        // Sin mostrarse, la consola espera fuera y la entrada se crea cuando vuelve.
+        if (Primera_Ventana_Oculta())
+            primera = main.get();
+        else
+            primera = &Entrada();
         break;
     case tipo_primera_ventana::Main:
         primera = main.get();
         break;
     case tipo_primera_ventana::Recoger_Datos_de_Cliente:
-        primera = recoger_datos.get();
+        primera = &Recoger_Datos();
         break;
     }
     // Tras una actualización el programa vuelve a arrancar sin mostrarse: la consola espera
     // en la bandeja (o minimizada), y su vuelta pasa por la contraseña si la hay.
-    if (Primera_Ventana_Oculta() && (primera == main.get() || primera == entrada.get())) {
+    if (Primera_Ventana_Oculta() && primera == main.get()) {
         main->B_MinimizarClick();
-        primera = main.get();
     } else {
         Mostrar(primera);
     }
     QTimer::singleShot(0, primera, [primera] {
         qCInfo(log_consola, "Primera ventana mostrada: %s", qPrintable(primera->objectName()));
     });
+    QTimer::singleShot(0, main.get(), [this] { Anuncios(); });
 }
 
 void tipo_ventanas_programa::Cerrar()

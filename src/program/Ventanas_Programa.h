@@ -2,6 +2,14 @@
 // Las ventanas del programa: se crean en su orden fijo (cada una puede usar las creadas antes
 // que ella), se conectan entre sí y se destruyen en el orden inverso. Ninguna ventana conoce
 // a otra: lo que una pide de otra pasa por sus ganchos, que se conectan aquí.
+//
+// Al arrancar solo se crean las que hacen algo desde el principio: la primera oculta, la de
+// configuración, la base de datos, la consola (la tecla de alerta y las colas) y la de
+// actualizaciones. Las que empiezan ocultas (datos del cliente, información, histórico,
+// entrada, registro) se crean la primera vez que hacen falta, con sus ganchos y el título de
+// la aplicación; la de anuncios, en cuanto la primera ventana está a la vista (su primera
+// decisión llega un segundo después). Un gancho que solo pregunta por una ventana que aún no
+// existe tiene su respuesta sin crearla: no está a la vista ni espera nada.
 
 #include <QString>
 
@@ -39,6 +47,14 @@ public:
 private:
     void Conectar();
     void Mostrar(QWidget *ventana);
+
+    // Cada ventana que empieza oculta, creada y conectada la primera vez que se pide.
+    TF_Recoger_Datos_de_Cliente &Recoger_Datos();
+    TF_Informacion &Informacion();
+    TF_Historico_de_Alertas &Historico();
+    TF_Entrada &Entrada();
+    TF_Anuncios &Anuncios();
+    TF_Registro &Registro();
 
     std::unique_ptr<TF_Primero_MainForm> primero;
     std::unique_ptr<TF_Configuracion> configuracion;

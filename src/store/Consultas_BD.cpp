@@ -36,8 +36,13 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
     }
     // Una base de solo lectura no guardaría ninguna alerta: se avisa en vez de arrancar.
     Q_Consulta.sentencia_preparada.clear();
-    if (Q_Consulta.consulta.exec(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")) &&
-        Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() != 0) {
+    bool solo_lectura = false;
+    {
+        tipo_conexion_bd::tipo_espera espera(UC_Alertas);
+        solo_lectura = Q_Consulta.consulta.exec(QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE")) &&
+                       Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() != 0;
+    }
+    if (solo_lectura) {
         error = QStringLiteral(
                     "La base de datos %1 es de solo lectura: el programa no podría guardar las alertas")
                     .arg(UC_Alertas.Nombre_Fichero());
@@ -65,8 +70,21 @@ void TF_Consultas_BD::Cargar_Logotipos()
     for (int n = 1; n <= 2; ++n) {
         const tipo_imagenes_alertas fila =
             Consulta_T_Imagenes_Alertas(QStringLiteral("LOGO%1").arg(n, 2, 10, QLatin1Char('0')));
-        vg_configuracion_alertas.logo[n] = fila.imagen ? QImage::fromData(*fila.imagen) : QImage();
+        vg_configuracion_alertas.logo[n].Asignar(fila.imagen);
     }
+}
+
+void tipo_logotipo::Asignar(tipo_objeto_binario datos)
+{
+    bytes = std::move(datos);
+    imagen.reset();
+}
+
+const QImage &tipo_logotipo::Imagen() const
+{
+    if (!imagen)
+        imagen = bytes ? QImage::fromData(*bytes) : QImage();
+    return *imagen;
 }
 
 // ---------------------------------------------------------------- genéricas

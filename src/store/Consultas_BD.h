@@ -20,9 +20,21 @@
 
 class TF_Configuracion;
 
-// Logotipos que muestran las ventanas: logo[1] es LOGO01 y logo[2] LOGO02 (vacíos si faltan).
+// Un logotipo de las ventanas: sus bytes se leen al arrancar y la imagen se decodifica la
+// primera vez que una ventana la pide (vacía si falta o no se puede leer).
+class tipo_logotipo {
+public:
+    void Asignar(tipo_objeto_binario datos);
+    const QImage &Imagen() const;
+
+private:
+    tipo_objeto_binario bytes;
+    mutable std::optional<QImage> imagen;
+};
+
+// Logotipos que muestran las ventanas: logo[1] es LOGO01 y logo[2] LOGO02.
 struct tipo_configuracion_alertas {
-    std::array<QImage, 3> logo;
+    std::array<tipo_logotipo, 3> logo;
 };
 extern tipo_configuracion_alertas vg_configuracion_alertas;
 

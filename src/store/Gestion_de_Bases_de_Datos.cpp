@@ -2,8 +2,10 @@
 
 #include "Gestion_de_Cadenas_BBDD.h"
 #include "Gestion_de_Cifrado_Roreroro.h"
+#include "Vigilante_BD.h"
 
 #include "Registro_Diagnostico.h"
+#include "Servidor_Firebird.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -247,8 +249,9 @@ bool Poner_Parametro(XSQLVAR &var, const QVariant &valor)
 } // namespace
 
 struct tipo_sentencias_motor {
-    // La conexión del motor sobre la que se prepararon.
+    // La conexión del motor sobre la que se prepararon, y su apertura.
     isc_db_handle base = 0;
+    std::uint64_t apertura = 0;
     QHash<QString, std::shared_ptr<tipo_sentencia_motor>> preparadas;
 
     ~tipo_sentencias_motor() { Soltar(); }
@@ -262,6 +265,7 @@ struct tipo_sentencias_motor {
         }
         preparadas.clear();
         base = 0;
+        apertura = 0;
     }
 
     // La sentencia preparada para ese texto; la prepara la primera vez, en la transacción dada.
@@ -306,6 +310,20 @@ struct tipo_sentencias_motor {
     }
 };
 
+static_assert(sizeof(isc_db_handle) == sizeof(unsigned int));
+
+tipo_conexion_bd::tipo_espera::tipo_espera(tipo_conexion_bd &conexion) : conexion(conexion)
+{
+    if (conexion.vigilante)
+        conexion.vigilante->Empezar(conexion.asa);
+}
+
+tipo_conexion_bd::tipo_espera::~tipo_espera()
+{
+    if (conexion.vigilante && conexion.vigilante->Acabar())
+        conexion.Marcar_Perdida();
+}
+
 tipo_conexion_bd::tipo_conexion_bd(const QString &nombre)
     : sentencias_motor(std::make_unique<tipo_sentencias_motor>()), nombre_conexion(nombre)
 {
@@ -318,13 +336,15 @@ tipo_conexion_bd::~tipo_conexion_bd()
     QSqlDatabase::removeDatabase(nombre_conexion);
 }
 
-bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &ubicacion, const QString &usuario,
-                             const QString &contraseña, QString &error)
+bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &donde, const QString &usuario_bd,
+                             const QString &contraseña_bd, QString &error)
 {
     Cerrar();
     QSqlDatabase base = Base();
-    fichero =
-        ubicacion.embebida() ? ubicacion.fichero : ubicacion.servidor + QLatin1Char(':') + ubicacion.fichero;
+    ubicacion = donde;
+    usuario = usuario_bd;
+    contraseña = contraseña_bd;
+    fichero = Nombre_Conexion_Firebird(ubicacion);
     if (!base.isValid()) {
         error = QStringLiteral("No se puede abrir la base de datos %1: falta el controlador QIBASE de Qt")
                     .arg(fichero);
@@ -337,6 +357,13 @@ bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &ubicacion, const Q
     base.setPassword(contraseña);
     base.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     en_uso = false;
+    // Un servidor que acepta la conexión y no contesta dejaría la apertura esperando sin
+    // límite: antes se le pregunta con una espera acotada.
+    if (!ubicacion.embebida() && !Servidor_BD_Atiende(ubicacion, usuario, contraseña)) {
+        error = QStringLiteral("No se puede abrir la base de datos %1: el servidor no contesta").arg(fichero);
+        qCWarning(log_base_datos, "%s", qPrintable(error));
+        return false;
+    }
     if (!base.open()) {
         en_uso = Error_Base_en_Uso(base.lastError());
         error = QStringLiteral("No se puede abrir la base de datos %1: %2")
@@ -344,8 +371,25 @@ bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &ubicacion, const Q
         qCWarning(log_base_datos, "%s", qPrintable(error));
         return false;
     }
+    Tras_Abrir();
     qCInfo(log_base_datos, "Base de datos abierta: %s", qPrintable(fichero));
     return true;
+}
+
+void tipo_conexion_bd::Tras_Abrir()
+{
+    ++numero_apertura;
+    perdida = false;
+    transaccion_perdida = false;
+    transaccion_activa = false;
+    // El controlador da el asa de la conexión del cliente de Firebird (isc_db_handle).
+    const QVariant asa_controlador = Base().driver()->handle();
+    asa = asa_controlador.isValid() && asa_controlador.metaType().sizeOf() == sizeof(isc_db_handle)
+              ? *static_cast<const isc_db_handle *>(asa_controlador.constData())
+              : 0;
+    if (!ubicacion.embebida() && !vigilante)
+        vigilante =
+            std::make_unique<tipo_vigilante_bd>(std::chrono::milliseconds(_LIMITE_ESPERA_SERVIDOR_BD_MS));
 }
 
 void tipo_conexion_bd::Cerrar()
@@ -358,6 +402,7 @@ void tipo_conexion_bd::Cerrar()
         base.close();
     }
     transaccion_activa = false;
+    vigilante.reset();
 }
 
 bool tipo_conexion_bd::Abierta() const
@@ -370,10 +415,70 @@ QSqlDatabase tipo_conexion_bd::Base() const
     return QSqlDatabase::database(nombre_conexion, false);
 }
 
+void tipo_conexion_bd::Marcar_Perdida()
+{
+    if (perdida)
+        return;
+    perdida = true;
+    transaccion_perdida = transaccion_activa;
+    transaccion_activa = false;
+    // El primer intento de volver a abrirla espera la pausa: un servidor que no contesta no
+    // retiene además las sentencias que vienen justo detrás.
+    ultimo_intento.start();
+    qCWarning(log_base_datos, "Se ha perdido la conexión con la base de datos %s%s", qPrintable(fichero),
+              transaccion_perdida ? "; la transacción en curso no se ha guardado" : "");
+}
+
+void tipo_conexion_bd::Comprobar_Perdida()
+{
+    if (!vigilante || perdida || !Abierta())
+        return;
+    // Una pregunta mínima al servidor por la conexión: si no llega, la conexión está perdida.
+    tipo_espera espera(*this);
+    ISC_STATUS_ARRAY estado{};
+    const char elemento = isc_info_attachment_id;
+    char respuesta[32];
+    isc_db_handle base = asa;
+    if (isc_database_info(estado, &base, 1, &elemento, sizeof respuesta, respuesta) != 0)
+        Marcar_Perdida();
+}
+
+bool tipo_conexion_bd::Recuperar()
+{
+    if (transaccion_perdida)
+        return false;
+    if (!perdida)
+        return true;
+    if (ultimo_intento.elapsed() < _PAUSA_RECONEXION_BD_MS)
+        return false;
+    ultimo_intento.start();
+    if (!Servidor_BD_Atiende(ubicacion, usuario, contraseña))
+        return false;
+    QSqlDatabase base = Base();
+    // El controlador suelta el asa de la transacción que murió con la conexión.
+    base.rollback();
+    base.close();
+    if (!base.open()) {
+        qCWarning(log_base_datos, "No se puede volver a abrir la base de datos %s: %s", qPrintable(fichero),
+                  qPrintable(Descripcion_Error(base.lastError())));
+        return false;
+    }
+    Tras_Abrir();
+    qCInfo(log_base_datos, "Conexión con la base de datos %s recuperada", qPrintable(fichero));
+    return true;
+}
+
 bool tipo_conexion_bd::Iniciar_Transaccion()
 {
+    if (transaccion_perdida)
+        return false;
     if (!transaccion_activa) {
-        transaccion_activa = Base().transaction();
+        {
+            tipo_espera espera(*this);
+            transaccion_activa = Base().transaction();
+        }
+        if (!transaccion_activa)
+            Comprobar_Perdida();
         ++numero_transaccion;
     }
     return transaccion_activa;
@@ -381,11 +486,17 @@ bool tipo_conexion_bd::Iniciar_Transaccion()
 
 bool tipo_conexion_bd::Commit()
 {
+    if (transaccion_perdida) {
+        transaccion_perdida = false;
+        Anotar_Fallo(QStringLiteral("la conexión se perdió con la transacción en curso"));
+        return false;
+    }
     if (!transaccion_activa)
         return true;
     QSqlDatabase base = Base();
     QString motivo;
     {
+        tipo_espera espera(*this);
         // La confirmación va como sentencia sobre la transacción del controlador: si el motor
         // la rechaza, el controlador conserva el asa de la transacción, que sigue viva, y el
         // Rollback la termina de verdad. (Su propia confirmación olvida el asa aunque falle.)
@@ -400,15 +511,20 @@ bool tipo_conexion_bd::Commit()
     }
     qCWarning(log_base_datos, "No se pudo confirmar la transacción; se deshace: %s", qPrintable(motivo));
     Anotar_Fallo(motivo);
+    Comprobar_Perdida();
     Rollback();
     return false;
 }
 
 void tipo_conexion_bd::Rollback()
 {
-    if (transaccion_activa && !Base().rollback())
-        qCWarning(log_base_datos, "No se pudo deshacer la transacción: %s",
-                  qPrintable(Descripcion_Error(Base().lastError())));
+    transaccion_perdida = false;
+    if (transaccion_activa && !perdida) {
+        tipo_espera espera(*this);
+        if (!Base().rollback())
+            qCWarning(log_base_datos, "No se pudo deshacer la transacción: %s",
+                      qPrintable(Descripcion_Error(Base().lastError())));
+    }
     transaccion_activa = false;
 }
 
@@ -425,9 +541,19 @@ QString Texto_Error_Lectura(const tipo_conexion_bd &conexion)
 }
 
 tipo_consulta_bd::tipo_consulta_bd(tipo_conexion_bd &conexion_bd)
-    : conexion(conexion_bd), consulta(conexion_bd.Base())
+    : conexion(conexion_bd), consulta(conexion_bd.Base()), apertura(conexion_bd.Numero_Apertura())
 {
     consulta.setForwardOnly(true);
+}
+
+void tipo_consulta_bd::Atar_a_Conexion()
+{
+    if (apertura == conexion.Numero_Apertura())
+        return;
+    consulta = QSqlQuery(conexion.Base());
+    consulta.setForwardOnly(true);
+    apertura = conexion.Numero_Apertura();
+    sentencia_preparada.clear();
 }
 
 void Cerrar_Motor_Base_Datos()
@@ -473,22 +599,31 @@ bool Ejecutar_Sentencia(tipo_consulta_bd &c, const QString &sql, const QVariantL
     desde.start();
     for (;;) {
         QSqlError fallo;
-        if (!c.conexion.Iniciar_Transaccion()) {
+        if (!c.conexion.Recuperar()) {
+            fallo = QSqlError(
+                QStringLiteral("sin conexión con la base de datos"),
+                QStringLiteral("sin conexión con la base de datos %1").arg(c.conexion.Nombre_Fichero()),
+                QSqlError::ConnectionError);
+        } else if (c.Atar_a_Conexion(); !c.conexion.Iniciar_Transaccion()) {
             fallo = c.conexion.Base().lastError();
-        } else if ((c.sentencia_preparada != sql ||
-                    c.transaccion_preparada != c.conexion.Numero_Transaccion()) &&
-                   !c.consulta.prepare(sql)) {
-            fallo = c.consulta.lastError();
         } else {
-            c.sentencia_preparada = sql;
-            c.transaccion_preparada = c.conexion.Numero_Transaccion();
-            for (int i = 0; i < valores.size(); ++i)
-                c.consulta.bindValue(i, valores[i]);
-            if (c.consulta.exec())
-                return true;
-            fallo = c.consulta.lastError();
+            tipo_conexion_bd::tipo_espera espera(c.conexion);
+            if ((c.sentencia_preparada != sql ||
+                 c.transaccion_preparada != c.conexion.Numero_Transaccion()) &&
+                !c.consulta.prepare(sql)) {
+                fallo = c.consulta.lastError();
+            } else {
+                c.sentencia_preparada = sql;
+                c.transaccion_preparada = c.conexion.Numero_Transaccion();
+                for (int i = 0; i < valores.size(); ++i)
+                    c.consulta.bindValue(i, valores[i]);
+                if (c.consulta.exec())
+                    return true;
+                fallo = c.consulta.lastError();
+            }
         }
         c.sentencia_preparada.clear();
+        c.conexion.Comprobar_Perdida();
         const bool transitorio = Error_Transitorio_BD(fallo);
         if (!transitorio || Gestionar_Error_BD(_ESPERA_REINTENTO_BD_MS, desde)) {
             const QString error = Descripcion_Error(fallo);
@@ -544,6 +679,8 @@ bool Cargar_Longitud_Campos_Texto(tipo_consulta_bd &c, QString &error)
         "RDB$RELATION_FIELDS.RDB$FIELD_SOURCE=RDB$FIELDS.RDB$FIELD_NAME WHERE RDB$FIELD_TYPE=37 AND "
         "SUBSTRING(RDB$RELATION_NAME FROM 4 FOR 1)<>'$'");
     c.sentencia_preparada.clear();
+    c.Atar_a_Conexion();
+    tipo_conexion_bd::tipo_espera espera(c.conexion);
     if (!c.conexion.Iniciar_Transaccion() || !c.consulta.exec(sql)) {
         error = Descripcion_Error(c.consulta.lastError().isValid() ? c.consulta.lastError()
                                                                    : c.conexion.Base().lastError());
@@ -664,15 +801,18 @@ tipo_lectura Leer_Primera_Fila(const tipo_tablas &tabla, const tipo_campos_regis
 {
     bool ejecutada = Ejecutar_Sentencia(c, sql, valores);
     bool valida = false;
-    if (ejecutada)
+    if (ejecutada) {
+        tipo_conexion_bd::tipo_espera espera(c.conexion);
         while (!valida && c.consulta.next())
             valida = Cargar_Valores_en_Registro(tabla, campos, c.consulta, QString(), false);
+    }
     // Un error al traer las filas también acaba el bucle: no es que no haya fila.
     if (ejecutada && !valida && c.consulta.lastError().isValid()) {
         const QString error = Descripcion_Error(c.consulta.lastError());
         qCWarning(log_base_datos, "La lectura ha fallado al traer las filas: %s (%s)", qPrintable(sql),
                   qPrintable(error));
         c.conexion.Anotar_Fallo(error);
+        c.conexion.Comprobar_Perdida();
         ejecutada = false;
     }
     if (!valida)
@@ -828,17 +968,20 @@ namespace {
 // la ejecuta con los valores de la fila y confirma; si no, deshace la transacción vacía.
 bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas, bool escribir)
 {
+    // Una conexión perdida con el servidor se vuelve a abrir antes, si contesta.
+    if (!conexion.Recuperar())
+        return false;
     tipo_sentencias_motor &sentencias = conexion.Sentencias_Motor();
     const QSqlDatabase base = conexion.Base();
     const QVariant asa_base = base.isOpen() ? base.driver()->handle() : QVariant();
     // El controlador da el asa de su conexión del motor.
     if (asa_base.metaType() != QMetaType::fromType<isc_db_handle>())
         return false;
-    // Otra conexión del motor (la base se ha vuelto a abrir): las sentencias viejas no valen.
-    const isc_db_handle asa = *static_cast<const isc_db_handle *>(asa_base.constData());
-    if (sentencias.base != asa) {
+    // Otra apertura de la conexión: las sentencias de la vieja no valen.
+    if (sentencias.apertura != conexion.Numero_Apertura()) {
         sentencias.Soltar();
-        sentencias.base = asa;
+        sentencias.base = *static_cast<const isc_db_handle *>(asa_base.constData());
+        sentencias.apertura = conexion.Numero_Apertura();
     }
     std::vector<tipo_fila_sql> filas_sql;
     QStringList textos;
@@ -851,6 +994,8 @@ bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_
             return sentencias.preparadas.contains(texto);
         }))
         return true;
+    // Con la base en un servidor, ninguna de estas llamadas le espera sin límite.
+    std::optional<tipo_conexion_bd::tipo_espera> espera(std::in_place, conexion);
     ISC_STATUS_ARRAY estado;
     isc_tr_handle transaccion = 0;
     bool correcto = !isc_start_transaction(estado, &transaccion, 1, &sentencias.base, 0, nullptr);
@@ -880,6 +1025,8 @@ bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_
         ISC_STATUS_ARRAY otro;
         isc_rollback_transaction(otro, &transaccion);
     }
+    espera.reset();
+    conexion.Comprobar_Perdida();
     // Lo preparado puede ser lo que falla: la próxima vez se prepara de nuevo.
     sentencias.Soltar();
     qCWarning(log_base_datos, "No se pudieron %s las filas nuevas: %s (%s)",

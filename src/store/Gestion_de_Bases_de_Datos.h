@@ -20,15 +20,28 @@
 #include <optional>
 #include <vector>
 
+class tipo_vigilante_bd;
+
 // Espera entre dos intentos de una sentencia y tiempo tras el que se abandona.
 inline constexpr int _ESPERA_REINTENTO_BD_MS = 100;
 inline constexpr int _LIMITE_REINTENTOS_BD_MS = 5000;
+// Con la base en un servidor: lo más que una llamada espera al servidor antes de cortar la
+// conexión, y lo menos que pasa entre dos intentos de volver a abrir una conexión perdida.
+inline constexpr int _LIMITE_ESPERA_SERVIDOR_BD_MS = 1500;
+inline constexpr int _PAUSA_RECONEXION_BD_MS = 2000;
 
 struct tipo_sentencias_motor;
 
 // Conexión QIBASE con la base de datos y su transacción explícita (sin confirmación
 // automática): la transacción empieza sola antes de la primera sentencia y termina con
 // Commit o Rollback. Todas las consultas de la conexión comparten esa transacción.
+//
+// Con la base en un servidor, ninguna llamada espera al servidor más de
+// _LIMITE_ESPERA_SERVIDOR_BD_MS (Vigilante_BD.h), y una conexión que se pierde (servidor
+// reiniciado, caído o que no contesta) se vuelve a abrir sola antes de una sentencia, cuando el
+// servidor vuelve a contestar. Una transacción que estaba en curso al perderse no sigue en la
+// conexión nueva: sus sentencias siguientes fallan y su Commit devuelve false, de modo que
+// nada se da por guardado sin haber llegado a la base.
 class tipo_conexion_bd {
 public:
     explicit tipo_conexion_bd(const QString &nombre_conexion);
@@ -48,7 +61,7 @@ public:
     QString Nombre_Fichero() const { return fichero; }
 
     bool Iniciar_Transaccion();
-    bool Transaccion_Activa() const { return transaccion_activa; }
+    bool Transaccion_Activa() const { return transaccion_activa || transaccion_perdida; }
     // Cada transacción que empieza lleva un número nuevo: una sentencia preparada en otra
     // transacción se vuelve a preparar (el controlador la deja atada a la transacción vieja).
     std::uint64_t Numero_Transaccion() const { return numero_transaccion; }
@@ -64,15 +77,51 @@ public:
     const QString &Ultimo_Error() const { return ultimo_error; }
     void Anotar_Fallo(const QString &motivo);
 
+    // Cada apertura de la conexión lleva un número nuevo: una consulta hecha sobre otra
+    // apertura se rehace (el controlador la deja atada a la conexión vieja).
+    std::uint64_t Numero_Apertura() const { return numero_apertura; }
+
+    // Tras una llamada fallida: si la conexión con el servidor se ha perdido, la marca para
+    // volver a abrirla. Con el motor embebido no hace nada.
+    void Comprobar_Perdida();
+    // Antes de una sentencia: vuelve a abrir una conexión perdida si el servidor contesta (como
+    // mucho un intento cada _PAUSA_RECONEXION_BD_MS). false si sigue perdida o si se perdió
+    // con una transacción en curso que aún no ha terminado.
+    bool Recuperar();
+
+    // La espera acotada de una llamada al servidor (nada con el motor embebido), mientras vive.
+    // Si el vigilante corta la conexión durante ella, la conexión queda perdida.
+    class tipo_espera {
+    public:
+        explicit tipo_espera(tipo_conexion_bd &conexion);
+        ~tipo_espera();
+        tipo_espera(const tipo_espera &) = delete;
+        tipo_espera &operator=(const tipo_espera &) = delete;
+
+    private:
+        tipo_conexion_bd &conexion;
+    };
+
     // Las sentencias preparadas con la API del motor (Insertar_Filas_Confirmadas): viven lo que
-    // la conexión abierta.
+    // una apertura de la conexión.
     tipo_sentencias_motor &Sentencias_Motor() { return *sentencias_motor; }
 
 private:
+    void Tras_Abrir();
+    void Marcar_Perdida();
+
     std::unique_ptr<tipo_sentencias_motor> sentencias_motor;
     QString nombre_conexion;
     QString fichero;
+    tipo_ubicacion_base_datos ubicacion;
+    QString usuario, contraseña;
+    std::unique_ptr<tipo_vigilante_bd> vigilante;
+    unsigned int asa = 0; // la conexión del cliente de Firebird (isc_db_handle)
+    std::uint64_t numero_apertura = 0;
     bool en_uso = false;
+    bool perdida = false;
+    bool transaccion_perdida = false;
+    QElapsedTimer ultimo_intento;
     bool transaccion_activa = false;
     std::uint64_t numero_transaccion = 0;
     std::uint64_t sentencias_fallidas = 0;
@@ -87,6 +136,9 @@ struct tipo_consulta_bd {
     explicit tipo_consulta_bd(tipo_conexion_bd &conexion_bd);
     tipo_conexion_bd &conexion;
     QSqlQuery consulta;
+    std::uint64_t apertura;
+    // Rehace la consulta si la conexión se ha vuelto a abrir desde que se hizo.
+    void Atar_a_Conexion();
     // La misma sentencia seguida, dentro de la misma transacción, no se vuelve a preparar.
     QString sentencia_preparada;
     std::uint64_t transaccion_preparada = 0;

@@ -46,7 +46,7 @@ TF_Anuncios::TF_Anuncios(TF_Consultas_BD &consultas, QWidget *padre, tipo_entorn
     connect(&t_mostrar, &QTimer::timeout, this, &TF_Anuncios::T_Mostrar_AnuncioTimer);
     connect(&t_mover, &QTimer::timeout, this, &TF_Anuncios::T_Mover_AnuncioTimer);
 
-    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1]);
+    Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[1].Imagen());
     logica = std::make_unique<tipo_logica_anuncios>(consultas, entorno.reloj);
     Aplicar_Temporizadores();
 }

@@ -37,7 +37,7 @@ orvalis_prueba(prueba_version_programa
   BIBLIOTECAS orvalis_plataforma orvalis_version_incrustada)
 add_dependencies(prueba_version_programa orvalis)
 
-# Servidores Firebird de juguete en 127.0.0.43-45.
+# Servidores que no contestan en 127.0.0.43-45 y uno Firebird de verdad en 127.0.0.46:3053.
 orvalis_prueba(prueba_servicios
   FUENTES test_Gestion_de_Servicios.cpp
   BIBLIOTECAS orvalis_plataforma)

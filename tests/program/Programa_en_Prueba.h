@@ -108,14 +108,19 @@ public:
     QString Instalacion() const { return carpeta.filePath(QStringLiteral("instalacion")); }
     QString Programa() const { return Instalacion() + QStringLiteral("/orvalis"); }
 
-    // Instalación nueva, con los dos servidores en la dirección de la prueba.
-    bool Instalar()
+    // Instalación nueva, con los dos servidores en la dirección de la prueba y la base junto al
+    // programa o, con `servidor_bd`, en ese servidor Firebird ("host/puerto:ruta").
+    bool Instalar(const QString &servidor_bd = {}, const QString &contrasena_bd = {})
     {
         QProcess instalar;
         instalar.setProcessChannelMode(QProcess::ForwardedChannels);
-        instalar.start(QStringLiteral(ORVALIS_INSTALAR),
-                       {Instalacion(), QStringLiteral("--programa"), Programa_a_Probar(),
-                        QStringLiteral("--servidores"), direccion});
+        QStringList argumentos{Instalacion(), QStringLiteral("--programa"), Programa_a_Probar(),
+                               QStringLiteral("--servidores"), direccion};
+        if (!servidor_bd.isEmpty())
+            argumentos << QStringLiteral("--servidor-bd") << servidor_bd;
+        instalar.start(QStringLiteral(ORVALIS_INSTALAR), argumentos);
+        instalar.write(contrasena_bd.toUtf8() + '\n');
+        instalar.closeWriteChannel();
         return instalar.waitForFinished(60000) && instalar.exitStatus() == QProcess::NormalExit &&
                instalar.exitCode() == 0;
     }
@@ -125,9 +130,8 @@ public:
     bool Preparar_Base(const std::function<bool(TF_Consultas_BD &)> &cambios)
     {
         bool correcto = false;
-        tipo_ajustes_instalacion ajustes;
-        ajustes.carpeta_instalacion = Instalacion();
-        ajustes.base_datos = Instalacion() + QStringLiteral("/ORVALIS.FDB");
+        // La base que nombra la instalación: junto al programa o en un servidor.
+        const tipo_ajustes_instalacion ajustes = Leer_Ajustes_Instalacion(Instalacion());
         {
             TF_Configuracion configuracion;
             TF_Consultas_BD bd(QStringLiteral("preparacion"));

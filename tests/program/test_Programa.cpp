@@ -1,11 +1,13 @@
 // El programa instalado, como proceso, en un servidor X virtual: fin de sesión, una sola
 // copia, `orvalis --alerta` y las comprobaciones de arranque.
+#include "Jpeg_Prueba.h"
 #include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -57,6 +59,52 @@ TEST_F(Programa, UnaSegundaCopiaPideVolverYTermina)
     const auto [codigo, errores] = prueba.Ejecutar_Otra();
     EXPECT_EQ(codigo, 0) << errores.toStdString();
     EXPECT_EQ(prueba.programa.state(), QProcess::Running);
+}
+
+// Las órdenes que no abren ventanas funcionan sin pantalla (por SSH): ni DISPLAY ni
+// WAYLAND_DISPLAY ni plataforma de Qt.
+TEST_F(Programa, LasOrdenesSinVentanasFuncionanSinPantalla)
+{
+    QProcessEnvironment entorno = prueba.Entorno();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        entorno.remove(QString::fromLatin1(variable));
+    const struct {
+        QString programa;
+        QStringList argumentos;
+        int codigo;
+        QByteArray salida, errores;
+    } casos[] = {
+        {prueba.Programa(), {QStringLiteral("--version")}, 0, "orvalis " ORVALIS_VERSION "\n", ""},
+        {prueba.Programa(),
+         {QStringLiteral("--help")},
+         0,
+         "Uso: orvalis [--alerta | --estado | --version | --help]",
+         ""},
+        {prueba.Programa(), {QStringLiteral("--alerta")}, 2, "", "no está en marcha"},
+        {prueba.Programa(), {QStringLiteral("--no-existe")}, 1, "", "opciones no reconocidas"},
+        {prueba.Programa(), {QStringLiteral("--version"), QStringLiteral("--alerta")}, 1, "", "Uso: orvalis"},
+        {QStringLiteral(ORVALIS_INSTALAR),
+         {QStringLiteral("--version")},
+         0,
+         "orvalis-instalar " ORVALIS_VERSION,
+         ""},
+        {QStringLiteral(ORVALIS_INSTALAR), {QStringLiteral("--help")}, 0, "--servidor-bd", ""},
+    };
+    for (const auto &caso : casos) {
+        const std::string nombre =
+            (caso.programa + QLatin1Char(' ') + caso.argumentos.join(QLatin1Char(' '))).toStdString();
+        QProcess proceso;
+        proceso.setProcessEnvironment(entorno);
+        proceso.start(caso.programa, caso.argumentos);
+        ASSERT_TRUE(proceso.waitForFinished(30000)) << nombre;
+        EXPECT_EQ(proceso.exitStatus(), QProcess::NormalExit) << nombre;
+        EXPECT_EQ(proceso.exitCode(), caso.codigo) << nombre;
+        const QByteArray salida = proceso.readAllStandardOutput();
+        const QByteArray errores = proceso.readAllStandardError();
+        EXPECT_TRUE(salida.contains(caso.salida)) << nombre << ": " << salida.toStdString();
+        EXPECT_TRUE(errores.contains(caso.errores)) << nombre << ": " << errores.toStdString();
+        EXPECT_FALSE(errores.contains("platform plugin")) << nombre;
+    }
 }
 
 TEST_F(Programa, AlertaSinCopiaEnMarchaFallaConUnMensaje)
@@ -144,6 +192,44 @@ TEST_F(Programa, LaConsolaVuelveDeLaBandejaConUnaSegundaCopia)
             bandeja.waitForFinished(5000);
         }
     }
+}
+
+// Si una ventana del programa de `tamano` está a la vista (también fuera de la pantalla).
+bool Ventana_del_Programa_Visible(QSize tamano)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), QStringLiteral("^ORVALIS_PC$"),
+                                              QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+    const QByteArray medida = QByteArray::number(tamano.width()) + 'x' + QByteArray::number(tamano.height());
+    return xdotool.waitForFinished(10000) && xdotool.readAllStandardOutput().contains(medida);
+}
+
+// La ventana de anuncios se crea cuando la primera ventana ya está a la vista: el anuncio
+// vigente que guarda la base sale igual, con su título, poco después de arrancar.
+TEST_F(Programa, ElAnuncioGuardadoSaleTrasArrancar)
+{
+    ASSERT_TRUE(prueba.Registrar_con_Datos());
+    ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
+        const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+        tipo_al_anuncios anuncio;
+        anuncio.id_anuncio = 1;
+        anuncio.tipo = 0;
+        anuncio.fecha_inicio_UTC = ahora - 3600;
+        anuncio.fecha_fin_UTC = ahora + 86400;
+        anuncio.imagen = Jpeg_Prueba({400, 300});
+        return bd.Insertar_T_AL_Anuncios(anuncio, true);
+    }));
+    ASSERT_TRUE(prueba.Arrancar());
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 15000));
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(
+        [] {
+            return Ventana_del_Programa_Visible({455, 385});
+        },
+        15000))
+        << "el anuncio no ha salido";
+    ::kill(pid_t(prueba.programa.processId()), SIGTERM);
+    EXPECT_GE(Esperar_Fin(5000), 0);
 }
 
 } // namespace

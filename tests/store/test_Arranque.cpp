@@ -93,8 +93,8 @@ TEST_F(Arranque, PrimeraVezFirmaUnaGeneracionNuevaYSoloUnaVez)
     EXPECT_EQ(vg_añadido_a_cadena_para_hash, Añadido_de_Generacion(QStringLiteral("123456789")));
     Configuraciones_Validas();
     // Las filas que trajo la instalación se leen con la generación nueva.
-    EXPECT_FALSE(vg_configuracion_alertas.logo[1].isNull());
-    EXPECT_FALSE(vg_configuracion_alertas.logo[2].isNull());
+    EXPECT_FALSE(vg_configuracion_alertas.logo[1].Imagen().isNull());
+    EXPECT_FALSE(vg_configuracion_alertas.logo[2].Imagen().isNull());
     const tipo_al_versiones version = bd().Consulta_T_AL_Versiones_Ultima();
     EXPECT_EQ(version.BBDD, 1);
     EXPECT_EQ(version.ejecutable, 3);
@@ -108,7 +108,7 @@ TEST_F(Arranque, PrimeraVezFirmaUnaGeneracionNuevaYSoloUnaVez)
         Arrancar();
         EXPECT_EQ(base.generaciones_sacadas, 1);
         EXPECT_EQ(Generacion(), QStringLiteral("123456789"));
-        EXPECT_FALSE(vg_configuracion_alertas.logo[1].isNull());
+        EXPECT_FALSE(vg_configuracion_alertas.logo[1].Imagen().isNull());
         EXPECT_EQ(Valor(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES), QString::number(arranque));
     }
 }
@@ -286,7 +286,7 @@ TEST_F(Arranque, PrimeraVezQueFallaNoDejaNadaAMedias)
     Arrancar();
     EXPECT_EQ(Generacion(), QString());
     EXPECT_EQ(vg_añadido_a_cadena_para_hash, Añadido_Base());
-    EXPECT_FALSE(vg_configuracion_alertas.logo[1].isNull());
+    EXPECT_FALSE(vg_configuracion_alertas.logo[1].Imagen().isNull());
     EXPECT_EQ(vg_configuracion_alerta_pc.tecla_alerta, QStringLiteral("Shift+Ctrl+F12"));
     Configuraciones_Validas();
 
@@ -295,7 +295,7 @@ TEST_F(Arranque, PrimeraVezQueFallaNoDejaNadaAMedias)
     base.aleatorio = 2222;
     Arrancar();
     EXPECT_EQ(Generacion(), QStringLiteral("2222"));
-    EXPECT_FALSE(vg_configuracion_alertas.logo[1].isNull());
+    EXPECT_FALSE(vg_configuracion_alertas.logo[1].Imagen().isNull());
     Configuraciones_Validas();
 }
 
@@ -338,9 +338,9 @@ TEST_F(Arranque, SinElSegundoLogotipoQuedaVacioYSeSigue)
     Arrancar();
     ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM Imagenes_alertas WHERE nombre='LOGO02'")));
     Arrancar();
-    EXPECT_FALSE(vg_configuracion_alertas.logo[1].isNull());
-    EXPECT_EQ(vg_configuracion_alertas.logo[1].size(), QSize(240, 120));
-    EXPECT_TRUE(vg_configuracion_alertas.logo[2].isNull());
+    EXPECT_FALSE(vg_configuracion_alertas.logo[1].Imagen().isNull());
+    EXPECT_EQ(vg_configuracion_alertas.logo[1].Imagen().size(), QSize(240, 120));
+    EXPECT_TRUE(vg_configuracion_alertas.logo[2].Imagen().isNull());
     EXPECT_EQ(Valor(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES), QStringLiteral("2"));
 }
 

@@ -44,9 +44,12 @@ QByteArray Literal_SQL(const QByteArray &texto)
     return '\'' + QByteArray(texto).replace('\'', "''") + '\'';
 }
 
-// El fichero vacío de la base de datos, con UTF8 por defecto, por el motor embebido.
-bool Crear_Fichero(const QString &fichero, const QString &usuario, const QString &contraseña, QString &error)
+// La base de datos vacía, con UTF8 por defecto: un fichero por el motor embebido o, con
+// servidor, "servidor[/puerto]:ruta" en ese servidor.
+bool Crear_Fichero(const tipo_ubicacion_base_datos &ubicacion, const QString &usuario,
+                   const QString &contraseña, QString &error)
 {
+    const QString fichero = Nombre_Conexion_Firebird(ubicacion);
     const QByteArray sql = "CREATE DATABASE " + Literal_SQL(QFile::encodeName(fichero)) + " USER " +
                            Literal_SQL(usuario.toUtf8()) + " PASSWORD " + Literal_SQL(contraseña.toUtf8()) +
                            " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
@@ -139,6 +142,16 @@ bool Filas_Iniciales(tipo_consulta_bd &consulta, QString &error)
     return correcto;
 }
 
+// Si la base del servidor ya existe y se puede abrir con esas credenciales.
+bool Base_Accesible(const tipo_ubicacion_base_datos &ubicacion, const QString &usuario,
+                    const QString &contraseña)
+{
+    tipo_conexion_bd conexion(QStringLiteral("comprobar-") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QString error;
+    return conexion.Abrir(ubicacion, usuario, contraseña, error);
+}
+
 } // namespace
 
 QStringList Sentencias_Esquema()
@@ -152,22 +165,44 @@ QStringList Sentencias_Esquema()
     return sentencias;
 }
 
+std::optional<tipo_ubicacion_base_datos> Ubicacion_en_Servidor(const QString &valor)
+{
+    const QString texto = valor.trimmed();
+    const tipo_ubicacion_base_datos ubicacion = Interpretar_Ubicacion_Base_Datos(texto, QString());
+    const QString servidor = texto.left(texto.indexOf(QLatin1Char(':')));
+    // Un puerto ilegible no se cambia en silencio por el de por defecto.
+    if (ubicacion.embebida() || ubicacion.fichero.trimmed().isEmpty() ||
+        (servidor.contains(QLatin1Char('/')) && ubicacion.puerto == 0) ||
+        ubicacion.servidor.trimmed().isEmpty())
+        return std::nullopt;
+    return ubicacion;
+}
+
 bool Crear_Base_Datos_Orvalis(const QString &fichero, const QString &usuario, const QString &contraseña,
                               QString &error)
 {
-    if (QFileInfo::exists(fichero)) {
-        error = QStringLiteral("La base de datos %1 ya existe; no se sobrescribe").arg(fichero);
-        return false;
-    }
-    if (!QDir().mkpath(QFileInfo(fichero).absolutePath())) {
-        error = QStringLiteral("No se puede crear la carpeta de %1").arg(fichero);
-        return false;
-    }
-    if (!Crear_Fichero(fichero, usuario, contraseña, error))
-        return false;
-
     tipo_ubicacion_base_datos ubicacion;
     ubicacion.fichero = fichero;
+    return Crear_Base_Datos_Orvalis(ubicacion, usuario, contraseña, error);
+}
+
+bool Crear_Base_Datos_Orvalis(const tipo_ubicacion_base_datos &ubicacion, const QString &usuario,
+                              const QString &contraseña, QString &error)
+{
+    const QString fichero = Nombre_Conexion_Firebird(ubicacion);
+    if (ubicacion.embebida()) {
+        if (QFileInfo::exists(fichero)) {
+            error = QStringLiteral("La base de datos %1 ya existe; no se sobrescribe").arg(fichero);
+            return false;
+        }
+        if (!QDir().mkpath(QFileInfo(fichero).absolutePath())) {
+            error = QStringLiteral("No se puede crear la carpeta de %1").arg(fichero);
+            return false;
+        }
+    }
+    if (!Crear_Fichero(ubicacion, usuario, contraseña, error))
+        return false;
+
     tipo_conexion_bd conexion(QStringLiteral("instalar-") +
                               QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!conexion.Abrir(ubicacion, usuario, contraseña, error))
@@ -221,14 +256,19 @@ bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QStringList &in
     tipo_ajustes_instalacion ajustes = Leer_Ajustes_Instalacion(carpeta);
     if (!opciones.servidores.isEmpty())
         ajustes.direcciones_servidores = {opciones.servidores, opciones.servidores};
-    const tipo_ubicacion_base_datos ubicacion = ajustes.ubicacion_base_datos();
-    if (!ubicacion.embebida()) {
-        error =
-            QStringLiteral(
-                "Los ajustes de %1 nombran el servidor de base de datos %2: la base se crea allí, no aquí")
-                .arg(carpeta, ubicacion.servidor);
-        return false;
+    if (!opciones.servidor_bd.isEmpty()) {
+        if (!Ubicacion_en_Servidor(opciones.servidor_bd)) {
+            error = QStringLiteral("«%1» no nombra una base de datos en un servidor: se espera "
+                                   "servidor:ruta o servidor/puerto:ruta")
+                        .arg(opciones.servidor_bd);
+            return false;
+        }
+        ajustes.base_datos = opciones.servidor_bd.trimmed();
+        if (!opciones.usuario_bd.isEmpty())
+            ajustes.usuario_base_datos = opciones.usuario_bd;
+        ajustes.contrasena_base_datos = opciones.contrasena_bd;
     }
+    const tipo_ubicacion_base_datos ubicacion = ajustes.ubicacion_base_datos();
     if (!opciones.programa.isEmpty()) {
         const QString destino = QDir(carpeta).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
         if (QFileInfo(opciones.programa).absoluteFilePath() != QFileInfo(destino).absoluteFilePath()) {
@@ -248,13 +288,16 @@ bool Instalar_Orvalis(const tipo_opciones_instalacion &opciones, QStringList &in
     }
     informe << QStringLiteral("Ajustes (solo legibles por su dueño): %1")
                    .arg(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_AJUSTES_INSTALACION)));
-    if (QFileInfo::exists(ubicacion.fichero)) {
-        informe << QStringLiteral("Se conserva la base de datos que ya existe: %1").arg(ubicacion.fichero);
+    const QString base = Nombre_Conexion_Firebird(ubicacion);
+    if (ubicacion.embebida()
+            ? QFileInfo::exists(ubicacion.fichero)
+            : Base_Accesible(ubicacion, ajustes.usuario_base_datos, ajustes.contrasena_base_datos)) {
+        informe << QStringLiteral("Se conserva la base de datos que ya existe: %1").arg(base);
     } else {
-        if (!Crear_Base_Datos_Orvalis(ubicacion.fichero, ajustes.usuario_base_datos,
-                                      ajustes.contrasena_base_datos, error))
+        if (!Crear_Base_Datos_Orvalis(ubicacion, ajustes.usuario_base_datos, ajustes.contrasena_base_datos,
+                                      error))
             return false;
-        informe << QStringLiteral("Base de datos nueva: %1").arg(ubicacion.fichero);
+        informe << QStringLiteral("Base de datos nueva: %1").arg(base);
     }
     qCInfo(log_herramientas, "Instalación creada en %s", qPrintable(carpeta));
     return true;

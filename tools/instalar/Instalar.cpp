@@ -1,4 +1,5 @@
 // orvalis-instalar [CARPETA] [--programa FICHERO] [--servidores HOST] [--escritorio]
+//                  [--servidor-bd HOST[/PUERTO]:RUTA [--usuario-bd USUARIO]]
 // orvalis-instalar --desinstalar [CARPETA] [--borrar-datos]
 // orvalis-instalar --atajo-gnome [CARPETA]
 // Instala Orvalis PC para el usuario (sin CARPETA, en ~/.local/share/orvalis, con su entrada en
@@ -10,6 +11,7 @@
 #include "Instalacion_BBDD.h"
 
 #include "Registro_Diagnostico.h"
+#include "Servidor_Firebird.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,12 +20,21 @@
 
 #include <cstdio>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
-// El programa que se instala si no se indica: el que está junto a esta herramienta o, en una
-// compilación, el que se compiló con ella.
+// El programa que se instala si no se indica: el del paquete (/usr/lib/orvalis, junto a
+// /usr/bin), el que está junto a esta herramienta o, en una compilación, el que se compiló con
+// ella. (En /usr/bin, "orvalis" es la orden que hace la instalación del usuario, no el programa.)
 QString Programa_por_Defecto()
 {
+    const QString del_paquete =
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../lib/orvalis/") + QString::fromLatin1(_NOMBRE_PROGRAMA));
+    if (QFileInfo(del_paquete).isExecutable())
+        return QDir::cleanPath(del_paquete);
     QString junto =
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(_NOMBRE_PROGRAMA));
     if (QFileInfo(junto).isExecutable())
@@ -47,11 +58,40 @@ bool Poner_Atajo(const QString &carpeta, QStringList &informe, QString &error)
                              error);
 }
 
+// La contraseña de la base del servidor, de la entrada estándar: en un terminal se pide sin
+// eco; si no, es la primera línea. No va en la línea de órdenes, que otros usuarios ven.
+QString Leer_Contrasena(const QString &usuario)
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios antes{};
+    if (terminal) {
+        std::fprintf(stderr, "Contraseña de %s en el servidor de base de datos: ", qPrintable(usuario));
+        std::fflush(stderr);
+        if (::tcgetattr(STDIN_FILENO, &antes) == 0) {
+            termios sin_eco = antes;
+            sin_eco.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sin_eco);
+        }
+    }
+    char linea[1024];
+    const bool leida = std::fgets(linea, sizeof linea, stdin) != nullptr;
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        std::fprintf(stderr, "\n");
+    }
+    QString contrasena = leida ? QString::fromLocal8Bit(linea) : QString();
+    while (contrasena.endsWith(QLatin1Char('\n')) || contrasena.endsWith(QLatin1Char('\r')))
+        contrasena.chop(1);
+    return contrasena;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    Preparar_Bloqueos_Firebird();
     QCoreApplication aplicacion(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     Instalar_Registro_Diagnostico("orvalis-instalar");
     QCommandLineParser opciones;
     opciones.setApplicationDescription(
@@ -61,6 +101,7 @@ int main(int argc, char **argv)
             "y el arranque con la sesión.")
             .arg(Carpeta_Instalacion_Usuario()));
     opciones.addHelpOption();
+    opciones.addVersionOption();
     opciones.addPositionalArgument(QStringLiteral("carpeta"),
                                    QStringLiteral("carpeta de la instalación (por defecto, la del usuario)"),
                                    QStringLiteral("[carpeta]"));
@@ -85,18 +126,29 @@ int main(int argc, char **argv)
         QStringLiteral("atajo-gnome"),
         QStringLiteral("pone en GNOME un atajo de teclado con la tecla de alerta configurada que ejecuta "
                        "CARPETA/orvalis --alerta"));
-    for (const QCommandLineOption *opcion :
-         {&programa, &servidores, &escritorio, &desinstalar, &borrar_datos, &atajo_gnome})
+    const QCommandLineOption servidor_bd(
+        QStringLiteral("servidor-bd"),
+        QStringLiteral("crea la base de datos en un servidor Firebird (HOST:RUTA o HOST/PUERTO:RUTA en el "
+                       "servidor) en vez de junto al programa; la contraseña se lee de la entrada estándar "
+                       "y solo se guarda en orvalis.ini"),
+        QStringLiteral("host[/puerto]:ruta"));
+    const QCommandLineOption usuario_bd(QStringLiteral("usuario-bd"),
+                                        QStringLiteral("con --servidor-bd: usuario de la base de datos "
+                                                       "(por defecto SYSDBA)"),
+                                        QStringLiteral("usuario"));
+    for (const QCommandLineOption *opcion : {&programa, &servidores, &escritorio, &servidor_bd, &usuario_bd,
+                                             &desinstalar, &borrar_datos, &atajo_gnome})
         opciones.addOption(*opcion);
     opciones.process(aplicacion);
 
     const QStringList posicionales = opciones.positionalArguments();
     const bool quitar = opciones.isSet(desinstalar);
     const bool atajo = opciones.isSet(atajo_gnome);
-    const bool de_instalacion =
-        opciones.isSet(programa) || opciones.isSet(servidores) || opciones.isSet(escritorio);
+    const bool de_instalacion = opciones.isSet(programa) || opciones.isSet(servidores) ||
+                                opciones.isSet(escritorio) || opciones.isSet(servidor_bd);
     if (posicionales.size() > 1 || (quitar && atajo) || ((quitar || atajo) && de_instalacion) ||
-        (opciones.isSet(borrar_datos) && !quitar)) {
+        (opciones.isSet(borrar_datos) && !quitar) ||
+        (opciones.isSet(usuario_bd) && !opciones.isSet(servidor_bd))) {
         std::fprintf(stderr, "orvalis-instalar: argumentos que no van juntos\n\n%s",
                      qPrintable(opciones.helpText()));
         return 2;
@@ -118,6 +170,19 @@ int main(int argc, char **argv)
         instalacion.carpeta = carpeta;
         instalacion.programa = opciones.value(programa);
         instalacion.servidores = opciones.value(servidores);
+        if (opciones.isSet(servidor_bd)) {
+            instalacion.servidor_bd = opciones.value(servidor_bd);
+            instalacion.usuario_bd =
+                opciones.isSet(usuario_bd) ? opciones.value(usuario_bd) : QStringLiteral("SYSDBA");
+            instalacion.contrasena_bd = Leer_Contrasena(instalacion.usuario_bd);
+            if (instalacion.contrasena_bd.isEmpty()) {
+                std::fprintf(stderr,
+                             "orvalis-instalar: --servidor-bd necesita la contraseña de %s en la "
+                             "entrada estándar\n",
+                             qPrintable(instalacion.usuario_bd));
+                return 2;
+            }
+        }
         if (instalacion.programa.isEmpty() && con_escritorio)
             instalacion.programa = Programa_por_Defecto();
         correcto = Instalar_Orvalis(instalacion, informe, error) &&
