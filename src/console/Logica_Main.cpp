@@ -323,6 +323,7 @@ void Logica_Main::Numeracion_desde_Base()
     id_alerta_reservado = 0;
     ultimo_id_alerta = std::max(ultimo_id_alerta, bd.Consulta_Nuevo_Id_Alertas_Enviadas() - 1);
     Reservar_Id_Alerta();
+    bd.Preparar_Alerta(_NUMERO_MAXIMO_DE_NUMEROS);
 }
 
 // Una clave del generador para la próxima alerta, pedida con tiempo: la alerta no espera al
@@ -423,26 +424,15 @@ tipo_resultado_alerta Logica_Main::L_AlertaClick()
 
     Preparar(alerta_real, _TIPO_DE_SOLICITUD__ALERTA_REAL);
     tipo_datos_conexion_alerta &datos = alerta_real.datos;
-    {
-        tipo_consulta_bd consulta(bd.Conexion());
-        if (Ejecutar_Sentencia(
-                consulta,
-                QStringLiteral(
-                    "SELECT * FROM AL_Moviles_a_Llamar WHERE activado=1 ORDER BY id_movil_a_llamar")))
-            while (datos.numero_de_numeros < _NUMERO_MAXIMO_DE_NUMEROS && consulta.consulta.next()) {
-                tipo_al_moviles_a_llamar movil;
-                if (!Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta,
-                                                QString(), false))
-                    continue;
-                tipo_numeros &entrada = datos.numeros[datos.numero_de_numeros++];
-                entrada.id_movil = movil.id_movil_a_llamar;
-                entrada.propietario = movil.propietario;
-                entrada.numero = movil.movil;
-                entrada.estado = _ESTADO_LDALERTA__PENDIENTE_AVISO;
-            }
-        consulta.consulta.finish();
-        if (bd.Conexion().Transaccion_Activa())
-            bd.Conexion().Commit();
+    // Los destinatarios, ya comprobados, de la lista en memoria del módulo de base de datos.
+    for (const tipo_al_moviles_a_llamar &movil : bd.Destinatarios_Alerta()) {
+        if (datos.numero_de_numeros >= _NUMERO_MAXIMO_DE_NUMEROS)
+            break;
+        tipo_numeros &entrada = datos.numeros[datos.numero_de_numeros++];
+        entrada.id_movil = movil.id_movil_a_llamar;
+        entrada.propietario = movil.propietario;
+        entrada.numero = movil.movil;
+        entrada.estado = _ESTADO_LDALERTA__PENDIENTE_AVISO;
     }
     for (int n = 0; n < datos.numero_de_numeros; ++n) {
         tipo_al_ldalertas ldalerta;
@@ -483,8 +473,9 @@ tipo_resultado_alerta Logica_Main::L_AlertaClick()
         qCCritical(log_consola, "La alerta %d ha salido sin ningún celular", alerta_activa.id_alerta);
         efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_ALERTA_SIN_CELULARES));
     }
-    // La clave de la siguiente, ya con la alerta en camino.
+    // Las claves de la siguiente, ya con la alerta en camino.
     Reservar_Id_Alerta();
+    bd.Preparar_Alerta(_NUMERO_MAXIMO_DE_NUMEROS);
     return tipo_resultado_alerta::Lanzada;
 }
 

@@ -207,19 +207,62 @@ tipo_lectura TF_Consultas_BD::Consulta_T_AL_Moviles_a_Llamar(const QString &nume
 bool TF_Consultas_BD::Insertar_T_AL_Moviles_a_Llamar(tipo_al_moviles_a_llamar &movil_a_llamar,
                                                      bool hacer_commit)
 {
-    return Escribir(_TABLA_AL_MOVILES_A_LLAMAR, Campos_Registro(movil_a_llamar), hacer_commit);
+    const bool correcto = Escribir(_TABLA_AL_MOVILES_A_LLAMAR, Campos_Registro(movil_a_llamar), hacer_commit);
+    Moviles_Cambiados(correcto && hacer_commit);
+    return correcto;
 }
 
 bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar, bool hacer_commit)
 {
     tipo_clave clave;
     clave[1] = QString::number(id_movil_a_llamar);
-    return Anotar_Escritura(Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit));
+    const bool correcto =
+        Anotar_Escritura(Eliminar(_TABLA_AL_MOVILES_A_LLAMAR, clave, Q_Consulta, hacer_commit));
+    Moviles_Cambiados(correcto && hacer_commit);
+    return correcto;
 }
 
 bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit)
 {
-    return Borrar_Todo(_TABLA_AL_MOVILES_A_LLAMAR, hacer_commit);
+    const bool correcto = Borrar_Todo(_TABLA_AL_MOVILES_A_LLAMAR, hacer_commit);
+    Moviles_Cambiados(correcto && hacer_commit);
+    return correcto;
+}
+
+void TF_Consultas_BD::Moviles_Cambiados(bool confirmado)
+{
+    destinatarios_al_dia = false;
+    // La lista nueva se lee ya, para que la próxima alerta no tenga que leerla.
+    if (confirmado)
+        Leer_Destinatarios();
+}
+
+const std::vector<tipo_al_moviles_a_llamar> &TF_Consultas_BD::Destinatarios_Alerta()
+{
+    // Con otra generación de la suma, la comprobación de las filas puede dar otra cosa.
+    if (!destinatarios_al_dia || destinatarios_añadido != vg_añadido_a_cadena_para_hash)
+        Leer_Destinatarios();
+    return destinatarios;
+}
+
+void TF_Consultas_BD::Leer_Destinatarios()
+{
+    destinatarios.clear();
+    destinatarios_añadido = vg_añadido_a_cadena_para_hash;
+    bool correcto = Ejecutar_Sentencia(
+        Q_Consulta,
+        QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar WHERE activado=1 ORDER BY id_movil_a_llamar"));
+    if (correcto)
+        while (Q_Consulta.consulta.next()) {
+            tipo_al_moviles_a_llamar movil;
+            if (Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, Q_Consulta.consulta, QString(),
+                                           false))
+                destinatarios.push_back(movil);
+        }
+    Q_Consulta.consulta.finish();
+    // Lo leído vale mientras sea lo confirmado: si la confirmación falla, se vuelve a leer.
+    correcto = UC_Alertas.Commit() && correcto;
+    destinatarios_al_dia = correcto;
 }
 
 // ---------------------------------------------------------------- AL_Alertas
@@ -277,10 +320,33 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     if (!UC_Alertas.Commit())
         return Anotar_Escritura(false);
     const std::int32_t clave = alerta.id_alerta;
+    // Las claves nuevas de las entregas salen de las reservadas, que no vuelven a darse se guarde
+    // o no la alerta.
+    std::int64_t nuevas = 0;
+    for (const auto &ldalerta : ldalertas)
+        nuevas += ldalerta.id_ldalerta == 0;
+    if (nuevas <= ldalerta_ultima - ldalerta_siguiente + 1)
+        for (auto &ldalerta : ldalertas)
+            if (ldalerta.id_ldalerta == 0)
+                ldalerta.id_ldalerta = static_cast<std::int32_t>(ldalerta_siguiente++);
+    for (auto &ldalerta : ldalertas)
+        ldalerta.id_alerta = alerta.id_alerta;
+
+    // Con todas las claves ya puestas, la alerta y sus entregas van en una transacción con
+    // sentencias que siguen preparadas de la alerta anterior y sin tocar ningún generador.
+    bool todas_puestas = alerta.id_alerta != 0;
+    std::vector<tipo_fila_nueva> filas_nuevas{{&_TABLAS[_TABLA_AL_ALERTAS], Campos_Registro(alerta)}};
+    for (auto &ldalerta : ldalertas) {
+        todas_puestas = todas_puestas && ldalerta.id_ldalerta != 0;
+        filas_nuevas.push_back({&_TABLAS[_TABLA_AL_LDALERTAS], Campos_Registro(ldalerta)});
+    }
+    if (todas_puestas && Insertar_Filas_Confirmadas(UC_Alertas, filas_nuevas))
+        return Anotar_Escritura(true);
+
+    // Si no, por el camino general, que reintenta los errores pasajeros.
     bool correcto = Insertar(_TABLAS[_TABLA_AL_ALERTAS], Campos_Registro(alerta), Q_Consulta, false, nullptr,
                              tipo_escritura::fila_nueva);
-    // Las claves nuevas de las entregas salen del generador de una vez.
-    std::int64_t nuevas = 0;
+    nuevas = 0;
     for (const auto &ldalerta : ldalertas)
         nuevas += ldalerta.id_ldalerta == 0;
     std::optional<std::int64_t> ultima = 0;
@@ -307,12 +373,36 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     return Anotar_Escritura(false);
 }
 
+void TF_Consultas_BD::Preparar_Alerta(std::int32_t entregas)
+{
+    tipo_al_alertas alerta;
+    tipo_al_ldalertas ldalerta;
+    Preparar_Filas_Nuevas(UC_Alertas, {{&_TABLAS[_TABLA_AL_ALERTAS], Campos_Registro(alerta)},
+                                       {&_TABLAS[_TABLA_AL_LDALERTAS], Campos_Registro(ldalerta)}});
+    Reservar_Ids_LDAlertas(entregas);
+    Destinatarios_Alerta();
+}
+
 std::optional<std::int32_t> TF_Consultas_BD::Reservar_Id_Alerta()
 {
     const std::optional<std::int64_t> id = Consulta_Id_Tabla(_TABLA_AL_ALERTAS, 1, Q_Consulta, true);
     if (!id)
         return std::nullopt;
     return static_cast<std::int32_t>(*id);
+}
+
+bool TF_Consultas_BD::Reservar_Ids_LDAlertas(std::int32_t numero)
+{
+    if (ldalerta_ultima - ldalerta_siguiente + 1 >= numero)
+        return true;
+    // Las que quedaban sueltas se dejan: un hueco en la numeración no hace daño.
+    const std::optional<std::int64_t> ultima =
+        Consulta_Id_Tabla(_TABLA_AL_LDALERTAS, numero, Q_Consulta, true);
+    if (!ultima)
+        return false;
+    ldalerta_siguiente = *ultima - numero + 1;
+    ldalerta_ultima = *ultima;
+    return true;
 }
 
 bool TF_Consultas_BD::Vaciar_Alertas_para_Nueva_Numeracion(std::int32_t id_alerta_maximo,

@@ -80,6 +80,12 @@ public:
     bool Insertar_T_AL_Moviles_a_Llamar(tipo_al_moviles_a_llamar &movil_a_llamar, bool hacer_commit);
     bool Eliminar_T_AL_Moviles_a_Llamar(std::int32_t id_movil_a_llamar, bool hacer_commit);
     bool Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit);
+    // Los destinatarios de una alerta real: las filas con "Enviamos alerta" (activado 1) que
+    // pasan su comprobación, por clave. Se guardan en memoria ya comprobados y se vuelven a leer
+    // tras cada cambio de la tabla (que solo cambia con las operaciones de este módulo): enseguida
+    // si el cambio se ha confirmado, y si no, en la siguiente petición, que confirma lo pendiente.
+    // Una lectura fallida da la lista vacía y se repite en la siguiente petición.
+    const std::vector<tipo_al_moviles_a_llamar> &Destinatarios_Alerta();
 
     // AL_Alertas
     tipo_al_alertas Consulta_T_AL_Alertas(std::int32_t id_alerta);
@@ -100,8 +106,15 @@ public:
     // vuelven a 0.
     bool Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
                                              std::vector<tipo_al_ldalertas> &ldalertas);
+    // Deja lista la próxima alerta: sus sentencias preparadas, claves de entrega reservadas para
+    // `entregas` filas y los destinatarios leídos. Lo que falle se hará al guardarla.
+    void Preparar_Alerta(std::int32_t entregas);
     // Reserva una clave de alerta del generador (sin escribir ninguna fila); nada si no se puede.
     std::optional<std::int32_t> Reservar_Id_Alerta();
+    // Deja reservadas del generador, en su propia transacción, al menos `numero` claves de
+    // entrega para las próximas alertas, que las toman antes de pedir al generador: así la
+    // confirmación de la alerta no escribe la página del generador.
+    bool Reservar_Ids_LDAlertas(std::int32_t numero);
     // Re-registro: vacía el histórico de alertas y lleva el generador de alertas hasta
     // `id_alerta_maximo` si está por debajo. Las alertas que nunca llegaron al servidor (estado
     // -1) no se pierden: vuelven a escribirse, con sus filas de entrega, con claves nuevas de
@@ -136,7 +149,16 @@ private:
     bool Borrar_Todo(std::int16_t tabla, bool hacer_commit);
     bool Anotar_Escritura(bool correcta);
     void Cargar_Logotipos();
+    // Tras escribir en AL_Moviles_a_Llamar; `confirmado` si el cambio ya está confirmado.
+    void Moviles_Cambiados(bool confirmado);
+    void Leer_Destinatarios();
 
     tipo_conexion_bd UC_Alertas;
     tipo_consulta_bd Q_Consulta;
+
+    std::vector<tipo_al_moviles_a_llamar> destinatarios;
+    bool destinatarios_al_dia = false;
+    QByteArray destinatarios_añadido; // la generación de la suma con que se comprobaron
+    // Claves de entrega reservadas: de `siguiente` a `ultima`.
+    std::int64_t ldalerta_siguiente = 1, ldalerta_ultima = 0;
 };

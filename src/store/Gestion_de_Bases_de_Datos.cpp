@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -19,6 +20,9 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include <ibase.h>
 
@@ -154,6 +158,161 @@ bool Error_Base_en_Uso(const QSqlError &error)
 
 // ---------------------------------------------------------------- conexión
 
+// ---------------------------------------------------------------- sentencias del motor
+
+namespace {
+
+// Una sentencia preparada con la API del motor y los parámetros que describe.
+struct tipo_sentencia_motor {
+    isc_stmt_handle asa = 0;
+    std::unique_ptr<XSQLDA, decltype(&std::free)> parametros{nullptr, &std::free};
+    // Memoria de cada parámetro, alineada para un entero de 64 bits, y su indicador de nulo.
+    std::vector<std::vector<std::int64_t>> datos;
+    std::vector<short> nulos;
+};
+
+// El texto del error que el motor ha dejado en `estado`.
+QString Texto_Estado(const ISC_STATUS *estado)
+{
+    QStringList lineas;
+    char texto[512];
+    const ISC_STATUS *p = estado;
+    while (fb_interpret(texto, sizeof texto, &p) > 0)
+        lineas << QString::fromUtf8(texto).trimmed();
+    return lineas.join(QLatin1String(" - "));
+}
+
+XSQLDA *Nuevo_XSQLDA(short numero)
+{
+    auto *xsqlda = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(numero)));
+    if (xsqlda) {
+        xsqlda->version = SQLDA_VERSION1;
+        xsqlda->sqln = numero;
+    }
+    return xsqlda;
+}
+
+// Pone el valor en el parámetro tal como lo guardaría la capa de Qt; false si la columna no es
+// entera o de texto, o el valor no cabe.
+bool Poner_Parametro(XSQLVAR &var, const QVariant &valor)
+{
+    if (var.sqlind)
+        *var.sqlind = 0;
+    const auto entero = [&valor](auto &destino) {
+        bool correcto = false;
+        const qlonglong numero = valor.toLongLong(&correcto);
+        destino = static_cast<std::remove_reference_t<decltype(destino)>>(numero);
+        return correcto && static_cast<qlonglong>(destino) == numero;
+    };
+    switch (var.sqltype & ~1) {
+    case SQL_SHORT: {
+        ISC_SHORT numero = 0;
+        if (var.sqlscale != 0 || !entero(numero))
+            return false;
+        std::memcpy(var.sqldata, &numero, sizeof numero);
+        return true;
+    }
+    case SQL_LONG: {
+        ISC_LONG numero = 0;
+        if (var.sqlscale != 0 || var.sqllen != sizeof numero || !entero(numero))
+            return false;
+        std::memcpy(var.sqldata, &numero, sizeof numero);
+        return true;
+    }
+    case SQL_INT64: {
+        ISC_INT64 numero = 0;
+        if (var.sqlscale != 0 || !entero(numero))
+            return false;
+        std::memcpy(var.sqldata, &numero, sizeof numero);
+        return true;
+    }
+    case SQL_VARYING: {
+        // La conexión es UTF8: el texto va en UTF-8, tras su longitud en bytes.
+        const QByteArray texto = valor.toString().toUtf8();
+        if (texto.size() > var.sqllen)
+            return false;
+        const auto longitud = static_cast<ISC_USHORT>(texto.size());
+        std::memcpy(var.sqldata, &longitud, sizeof longitud);
+        std::memcpy(var.sqldata + sizeof longitud, texto.constData(), std::size_t(texto.size()));
+        return true;
+    }
+    case SQL_TEXT: {
+        const QByteArray texto = valor.toString().toUtf8();
+        if (texto.size() > var.sqllen)
+            return false;
+        std::memcpy(var.sqldata, texto.constData(), std::size_t(texto.size()));
+        std::memset(var.sqldata + texto.size(), ' ', std::size_t(var.sqllen - texto.size()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct tipo_sentencias_motor {
+    // La conexión del motor sobre la que se prepararon, y su apertura.
+    isc_db_handle base = 0;
+    std::uint64_t apertura = 0;
+    QHash<QString, std::shared_ptr<tipo_sentencia_motor>> preparadas;
+
+    ~tipo_sentencias_motor() { Soltar(); }
+
+    void Soltar()
+    {
+        for (const std::shared_ptr<tipo_sentencia_motor> &sentencia : std::as_const(preparadas)) {
+            ISC_STATUS_ARRAY estado;
+            if (sentencia->asa)
+                isc_dsql_free_statement(estado, &sentencia->asa, DSQL_drop);
+        }
+        preparadas.clear();
+        base = 0;
+        apertura = 0;
+    }
+
+    // La sentencia preparada para ese texto; la prepara la primera vez, en la transacción dada.
+    std::shared_ptr<tipo_sentencia_motor> Preparada(const QString &sql, isc_tr_handle &transaccion,
+                                                    ISC_STATUS *estado)
+    {
+        if (const auto hecha = preparadas.constFind(sql); hecha != preparadas.cend())
+            return hecha.value();
+        auto sentencia = std::make_shared<tipo_sentencia_motor>();
+        if (isc_dsql_allocate_statement(estado, &base, &sentencia->asa))
+            return nullptr;
+        const QByteArray texto = sql.toUtf8();
+        if (isc_dsql_prepare(estado, &transaccion, &sentencia->asa, 0, texto.constData(), SQL_DIALECT_V6,
+                             nullptr)) {
+            ISC_STATUS_ARRAY otro;
+            isc_dsql_free_statement(otro, &sentencia->asa, DSQL_drop);
+            return nullptr;
+        }
+        // Se guarda ya preparada: al soltarla se libera su asa.
+        preparadas.insert(sql, sentencia);
+        sentencia->parametros.reset(Nuevo_XSQLDA(1));
+        if (!sentencia->parametros ||
+            isc_dsql_describe_bind(estado, &sentencia->asa, SQLDA_VERSION1, sentencia->parametros.get()))
+            return nullptr;
+        const short numero = sentencia->parametros->sqld;
+        if (numero > sentencia->parametros->sqln) {
+            sentencia->parametros.reset(Nuevo_XSQLDA(numero));
+            if (!sentencia->parametros ||
+                isc_dsql_describe_bind(estado, &sentencia->asa, SQLDA_VERSION1, sentencia->parametros.get()))
+                return nullptr;
+        }
+        sentencia->datos.resize(std::size_t(numero));
+        sentencia->nulos.resize(std::size_t(numero));
+        for (short i = 0; i < numero; ++i) {
+            XSQLVAR &var = sentencia->parametros->sqlvar[i];
+            // Sitio para el valor más su longitud (texto variable), en enteros de 64 bits.
+            sentencia->datos[std::size_t(i)].resize(std::size_t(var.sqllen) / 8 + 2);
+            var.sqldata = reinterpret_cast<ISC_SCHAR *>(sentencia->datos[std::size_t(i)].data());
+            var.sqlind = &sentencia->nulos[std::size_t(i)];
+        }
+        return sentencia;
+    }
+};
+
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned int));
 
 tipo_conexion_bd::tipo_espera::tipo_espera(tipo_conexion_bd &conexion) : conexion(conexion)
@@ -168,7 +327,8 @@ tipo_conexion_bd::tipo_espera::~tipo_espera()
         conexion.Marcar_Perdida();
 }
 
-tipo_conexion_bd::tipo_conexion_bd(const QString &nombre) : nombre_conexion(nombre)
+tipo_conexion_bd::tipo_conexion_bd(const QString &nombre)
+    : sentencias_motor(std::make_unique<tipo_sentencias_motor>()), nombre_conexion(nombre)
 {
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nombre_conexion);
 }
@@ -237,6 +397,8 @@ void tipo_conexion_bd::Tras_Abrir()
 
 void tipo_conexion_bd::Cerrar()
 {
+    // Las sentencias del motor se sueltan antes de cerrar la conexión en que se prepararon.
+    sentencias_motor->Soltar();
     QSqlDatabase base = Base();
     if (base.isOpen()) {
         Rollback();
@@ -813,6 +975,90 @@ bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_regi
         return false;
     c.consulta.finish();
     return true;
+}
+
+namespace {
+
+// Prepara (la primera vez) la sentencia de cada fila en una transacción propia y, si `escribir`,
+// la ejecuta con los valores de la fila y confirma; si no, deshace la transacción vacía.
+bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas, bool escribir)
+{
+    // Una conexión perdida con el servidor se vuelve a abrir antes, si contesta.
+    if (!conexion.Recuperar())
+        return false;
+    tipo_sentencias_motor &sentencias = conexion.Sentencias_Motor();
+    const QSqlDatabase base = conexion.Base();
+    const QVariant asa_base = base.isOpen() ? base.driver()->handle() : QVariant();
+    // El controlador da el asa de su conexión del motor.
+    if (asa_base.metaType() != QMetaType::fromType<isc_db_handle>())
+        return false;
+    // Otra apertura de la conexión: las sentencias de la vieja no valen.
+    if (sentencias.apertura != conexion.Numero_Apertura()) {
+        sentencias.Soltar();
+        sentencias.base = *static_cast<const isc_db_handle *>(asa_base.constData());
+        sentencias.apertura = conexion.Numero_Apertura();
+    }
+    std::vector<tipo_fila_sql> filas_sql;
+    QStringList textos;
+    for (const tipo_fila_nueva &fila : filas) {
+        filas_sql.push_back(Fila_SQL(*fila.tabla, fila.campos));
+        textos << Sentencia_Escritura(*fila.tabla, filas_sql.back(), tipo_escritura::fila_nueva);
+    }
+    // Ya preparadas: nada que hacer (ni una transacción, que escribe la cabecera de la base).
+    if (!escribir && std::all_of(textos.cbegin(), textos.cend(), [&sentencias](const QString &texto) {
+            return sentencias.preparadas.contains(texto);
+        }))
+        return true;
+    // Con la base en un servidor, ninguna de estas llamadas le espera sin límite.
+    std::optional<tipo_conexion_bd::tipo_espera> espera(std::in_place, conexion);
+    ISC_STATUS_ARRAY estado;
+    isc_tr_handle transaccion = 0;
+    bool correcto = !isc_start_transaction(estado, &transaccion, 1, &sentencias.base, 0, nullptr);
+    QString sql;
+    for (std::size_t f = 0; f < filas.size() && correcto; ++f) {
+        const tipo_fila_sql &fila = filas_sql[f];
+        sql = textos[qsizetype(f)];
+        const std::shared_ptr<tipo_sentencia_motor> sentencia =
+            sentencias.Preparada(sql, transaccion, estado);
+        correcto = sentencia != nullptr && sentencia->parametros->sqld == fila.valores.size();
+        if (!escribir)
+            continue;
+        for (qsizetype i = 0; i < fila.valores.size() && correcto; ++i)
+            correcto = Poner_Parametro(sentencia->parametros->sqlvar[i], fila.valores[i]);
+        correcto = correcto && !isc_dsql_execute(estado, &transaccion, &sentencia->asa, SQLDA_VERSION1,
+                                                 sentencia->parametros.get());
+    }
+    if (correcto) {
+        sql = escribir ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
+        if (escribir ? !isc_commit_transaction(estado, &transaccion)
+                     : !isc_rollback_transaction(estado, &transaccion))
+            return true;
+    }
+    // El motor pudo no dejar ningún motivo (un valor que no cabe): entonces no hay error que leer.
+    const QString motivo = estado[1] ? Texto_Estado(estado) : QStringLiteral("valor no admitido");
+    if (transaccion) {
+        ISC_STATUS_ARRAY otro;
+        isc_rollback_transaction(otro, &transaccion);
+    }
+    espera.reset();
+    conexion.Comprobar_Perdida();
+    // Lo preparado puede ser lo que falla: la próxima vez se prepara de nuevo.
+    sentencias.Soltar();
+    qCWarning(log_base_datos, "No se pudieron %s las filas nuevas: %s (%s)",
+              escribir ? "escribir" : "preparar", qPrintable(sql), qPrintable(motivo));
+    return false;
+}
+
+} // namespace
+
+bool Insertar_Filas_Confirmadas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas)
+{
+    return Filas_Nuevas_Motor(conexion, filas, true);
+}
+
+bool Preparar_Filas_Nuevas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas)
+{
+    return Filas_Nuevas_Motor(conexion, filas, false);
 }
 
 bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &c, bool hacer_commit)

@@ -30,6 +30,8 @@ inline constexpr int _LIMITE_REINTENTOS_BD_MS = 5000;
 inline constexpr int _LIMITE_ESPERA_SERVIDOR_BD_MS = 1500;
 inline constexpr int _PAUSA_RECONEXION_BD_MS = 2000;
 
+struct tipo_sentencias_motor;
+
 // Conexión QIBASE con la base de datos y su transacción explícita (sin confirmación
 // automática): la transacción empieza sola antes de la primera sentencia y termina con
 // Commit o Rollback. Todas las consultas de la conexión comparten esa transacción.
@@ -100,10 +102,15 @@ public:
         tipo_conexion_bd &conexion;
     };
 
+    // Las sentencias preparadas con la API del motor (Insertar_Filas_Confirmadas): viven lo que
+    // una apertura de la conexión.
+    tipo_sentencias_motor &Sentencias_Motor() { return *sentencias_motor; }
+
 private:
     void Tras_Abrir();
     void Marcar_Perdida();
 
+    std::unique_ptr<tipo_sentencias_motor> sentencias_motor;
     QString nombre_conexion;
     QString fichero;
     tipo_ubicacion_base_datos ubicacion;
@@ -211,6 +218,22 @@ bool Insertar(const tipo_tablas &tabla, const tipo_campos_registro &campos, tipo
 // confirmar: la transacción es del llamador.
 bool Insertar_Filas(const tipo_tablas &tabla, const std::vector<tipo_campos_registro> &filas,
                     tipo_consulta_bd &consulta);
+
+// Una fila nueva de una tabla, con su clave ya puesta.
+struct tipo_fila_nueva {
+    const tipo_tablas *tabla;
+    tipo_campos_registro campos;
+};
+
+// Filas nuevas, cada una como la escribe Insertar con una fila nueva, en una transacción propia
+// que se confirma: o quedan todas o ninguna. Cada sentencia se prepara una sola vez por conexión
+// con la API del motor, cuya asa de sentencia vale para cualquier transacción (una QSqlQuery se
+// queda con la transacción en que se preparó). Solo columnas enteras y de texto. Sin reintentos:
+// si falla, deshace su transacción, lo deja en el registro y devuelve false.
+bool Insertar_Filas_Confirmadas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas);
+// Deja preparadas, sin escribir nada, las sentencias con que Insertar_Filas_Confirmadas
+// escribiría esas filas: la primera escritura no espera a prepararlas.
+bool Preparar_Filas_Nuevas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas);
 
 bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta,
               bool hacer_commit);

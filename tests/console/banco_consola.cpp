@@ -1,7 +1,10 @@
 // Banco de medida de la alerta: desde la tecla de alerta hasta que un servidor de bucle local
 // ha recibido el 2301 entero, sobre el motor embebido con escrituras forzadas y diez móviles.
 // Al lado, en la misma ejecución, el suelo: una confirmación durable sola más una conexión de
-// bucle local con una trama de ida y vuelta. Se salta el minuto entre alertas.
+// bucle local con una trama de ida y vuelta. Se salta el minuto entre alertas. Después, la
+// misma medida con carga: un proceso que escribe sin parar en el mismo sistema de ficheros con
+// escrituras síncronas y dos que ocupan los dos núcleos; paran solos al acabar la medida, si
+// el banco muere y, como mucho, al cabo de unos minutos.
 //   banco_consola [alertas]      (200 por defecto)
 
 #include "Base_de_Pruebas.h"
@@ -11,6 +14,7 @@
 #include "NXA_Servidores_de_Alerta.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,8 +26,15 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +128,84 @@ double Percentil(std::vector<double> valores, double p)
     return valores[i];
 }
 
+// Procesos de carga: cada uno muere con el banco (señal al morir el padre) o, como mucho, a
+// los `limite_s` segundos; el destructor los mata y los espera.
+class tipo_carga {
+public:
+    tipo_carga(const QString &carpeta, unsigned limite_s)
+    {
+        // El fichero de la escritura síncrona, en el sistema de ficheros de la base.
+        const QByteArray fichero = QDir(carpeta).filePath(QStringLiteral("carga.bin")).toLocal8Bit();
+        Lanzar(limite_s, [&fichero] {
+            const int fd = ::open(fichero.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC, 0600);
+            if (fd < 0)
+                _exit(1);
+            static char bloque[64 * 1024];
+            for (int n = 0;; n = (n + 1) % 256) // como dd bs=64k count=256 oflag=dsync, una y otra vez
+                if (::pwrite(fd, bloque, sizeof bloque, off_t(n) * off_t(sizeof bloque)) < 0)
+                    _exit(1);
+        });
+        for (int i = 0; i < 2; ++i)
+            Lanzar(limite_s, [] {
+                volatile unsigned long n = 0;
+                for (;;)
+                    n = n + 1;
+            });
+    }
+    ~tipo_carga()
+    {
+        for (const pid_t pid : hijos) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    tipo_carga(const tipo_carga &) = delete;
+    tipo_carga &operator=(const tipo_carga &) = delete;
+
+private:
+    template <class F> void Lanzar(unsigned limite_s, F cuerpo)
+    {
+        const pid_t padre = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Solo llamadas seguras tras fork en un proceso con hilos.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != padre)
+                _exit(0);
+            ::alarm(limite_s);
+            cuerpo();
+            _exit(0);
+        }
+        if (pid > 0)
+            hijos.push_back(pid);
+    }
+
+    std::vector<pid_t> hijos;
+};
+
+struct tipo_medidas {
+    std::vector<double> alerta, suelo, pulsacion;
+};
+
+void Informar(const char *titulo, const tipo_medidas &m)
+{
+    const double mediana_suelo = Percentil(m.suelo, 0.5);
+    const double mediana = Percentil(m.alerta, 0.5), p99 = Percentil(m.alerta, 0.99);
+    std::printf("%s (%zu alertas)\n", titulo, m.alerta.size());
+    // La primera tras arrancar, que es la que suele importar: una consola lanza pocas alertas.
+    std::printf("  primera alerta: %.0f µs (%.2f× el suelo)\n", m.alerta.front(),
+                m.alerta.front() / mediana_suelo);
+    std::printf("  suelo (confirmación + conexión + trama): mediana %.0f µs, p99 %.0f µs\n", mediana_suelo,
+                Percentil(m.suelo, 0.99));
+    std::printf("  tecla → 2301 recibido: mediana %.0f µs (%.2f× el suelo), p99 %.0f µs (%.2f× el suelo)\n",
+                mediana, mediana / mediana_suelo, p99, p99 / mediana_suelo);
+    // Lo que tarda en volver la pulsación: leer los móviles y guardar la alerta con sus entregas.
+    std::printf(
+        "  L_AlertaClick (lectura y guardado hasta arrancar el trabajador): mediana %.0f µs, p99 %.0f "
+        "µs\n",
+        Percentil(m.pulsacion, 0.5), Percentil(m.pulsacion, 0.99));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,53 +247,62 @@ int main(int argc, char **argv)
     Logica_Main logica(*base.bd, efectos, nullptr, nullptr);
     logica.FormCreate();
 
-    std::vector<double> alerta, suelo, pulsacion;
     std::size_t recibidas = 0;
-    for (int n = 0; n < alertas; ++n) {
-        // La alerta.
-        const tipo_reloj::time_point inicio = tipo_reloj::now();
-        logica.L_AlertaClick();
-        pulsacion.push_back(Microsegundos(tipo_reloj::now() - inicio));
-        alerta.push_back(Microsegundos(servidor.Recepcion(++recibidas) - inicio));
-        while (logica.Temporizador(tipo_temporizador_main::T_Fin_Hilo_Alerta).activo) {
-            logica.T_Fin_Hilo_AlertaTimer();
-            QThread::usleep(200);
-        }
-        logica.T_Permitir_Nueva_AlertaTimer();
+    // Una tanda de alertas, cada una con su suelo al lado.
+    const auto medir = [&]() -> std::optional<tipo_medidas> {
+        tipo_medidas m;
+        for (int n = 0; n < alertas; ++n) {
+            // La alerta.
+            const tipo_reloj::time_point inicio = tipo_reloj::now();
+            logica.L_AlertaClick();
+            m.pulsacion.push_back(Microsegundos(tipo_reloj::now() - inicio));
+            m.alerta.push_back(Microsegundos(servidor.Recepcion(++recibidas) - inicio));
+            while (logica.Temporizador(tipo_temporizador_main::T_Fin_Hilo_Alerta).activo) {
+                logica.T_Fin_Hilo_AlertaTimer();
+                QThread::usleep(200);
+            }
+            logica.T_Permitir_Nueva_AlertaTimer();
 
-        // El suelo: una confirmación durable sola, una conexión y una trama de ida y vuelta.
-        const tipo_reloj::time_point suelo_inicio = tipo_reloj::now();
-        base.SQL(QStringLiteral("UPDATE Configuraciones SET valor = valor WHERE id_configuracion = 1"));
-        QTcpSocket socket;
-        socket.connectToHost(QString::fromLatin1(_DIRECCION), _PUERTO_EXTERNO__SERVIDOR_ALERTAS);
-        if (!socket.waitForConnected(5000))
-            return 1;
-        tipo_memory_stream mensaje;
-        tipo_mensaje_alerta mensaje_alerta;
-        mensaje_alerta.nombre = vg_datos_cliente.nombre;
-        mensaje_alerta.direccion = vg_datos_cliente.direccion;
-        for (int i = 0; i < 10; ++i)
-            mensaje_alerta.alerta.numeros.append(QStringLiteral("6000000%1").arg(i, 2, 10, QLatin1Char('0')));
-        Construir_Alerta(mensaje, {QStringLiteral("600000001"), QStringLiteral("+34600000001"), 0},
-                         mensaje_alerta);
-        Enviar(socket, mensaje);
-        tipo_memory_stream respuesta;
-        Recibir(socket, respuesta);
-        suelo.push_back(Microsegundos(tipo_reloj::now() - suelo_inicio));
-        ++recibidas;
-        socket.disconnectFromHost();
+            // El suelo: una confirmación durable sola, una conexión y una trama de ida y vuelta.
+            const tipo_reloj::time_point suelo_inicio = tipo_reloj::now();
+            base.SQL(QStringLiteral("UPDATE Configuraciones SET valor = valor WHERE id_configuracion = 1"));
+            QTcpSocket socket;
+            socket.connectToHost(QString::fromLatin1(_DIRECCION), _PUERTO_EXTERNO__SERVIDOR_ALERTAS);
+            if (!socket.waitForConnected(5000))
+                return std::nullopt;
+            tipo_memory_stream mensaje;
+            tipo_mensaje_alerta mensaje_alerta;
+            mensaje_alerta.nombre = vg_datos_cliente.nombre;
+            mensaje_alerta.direccion = vg_datos_cliente.direccion;
+            for (int i = 0; i < 10; ++i)
+                mensaje_alerta.alerta.numeros.append(
+                    QStringLiteral("6000000%1").arg(i, 2, 10, QLatin1Char('0')));
+            Construir_Alerta(mensaje, {QStringLiteral("600000001"), QStringLiteral("+34600000001"), 0},
+                             mensaje_alerta);
+            Enviar(socket, mensaje);
+            tipo_memory_stream respuesta;
+            Recibir(socket, respuesta);
+            m.suelo.push_back(Microsegundos(tipo_reloj::now() - suelo_inicio));
+            ++recibidas;
+            socket.disconnectFromHost();
+        }
+        return m;
+    };
+
+    const std::optional<tipo_medidas> tranquila = medir();
+    if (!tranquila)
+        return 1;
+    std::optional<tipo_medidas> cargada;
+    {
+        tipo_carga carga(base.carpeta.path(), 600);
+        QThread::msleep(500); // que la carga esté en marcha
+        cargada = medir();
     }
+    if (!cargada)
+        return 1;
     logica.Cerrar();
 
-    const double mediana_suelo = Percentil(suelo, 0.5);
-    const double mediana = Percentil(alerta, 0.5), p99 = Percentil(alerta, 0.99);
-    std::printf("alertas: %d\n", alertas);
-    std::printf("suelo (confirmación + conexión + trama): mediana %.0f µs, p99 %.0f µs\n", mediana_suelo,
-                Percentil(suelo, 0.99));
-    std::printf("tecla → 2301 recibido: mediana %.0f µs (%.2f× el suelo), p99 %.0f µs (%.2f× el suelo)\n",
-                mediana, mediana / mediana_suelo, p99, p99 / mediana_suelo);
-    // Lo que tarda en volver la pulsación: leer los móviles y guardar la alerta con sus entregas.
-    std::printf("L_AlertaClick (lectura y guardado hasta arrancar el trabajador): mediana %.0f µs\n",
-                Percentil(pulsacion, 0.5));
+    Informar("Sin carga", *tranquila);
+    Informar("Con carga (escritura síncrona continua en el mismo disco y dos procesos de cálculo)", *cargada);
     return 0;
 }

@@ -204,7 +204,7 @@ TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
     for (const tipo_caso &caso : casos) {
         SCOPED_TRACE(caso.nombre);
         Borrar_Alertas();
-        ASSERT_TRUE(base.SQL(QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")));
+        ASSERT_TRUE(bd().Eliminar_T_AL_Moviles_a_Llamar(true));
         QStringList esperados;
         // Los inactivos primero, para que queden entre los de menor clave.
         for (int i = 0; i < caso.inactivos; ++i)
@@ -231,6 +231,38 @@ TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
         ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
         EXPECT_EQ(logica->Alertas_Pendientes()[0].numero_de_numeros, caso.esperados);
     }
+}
+
+// La lista de destinatarios cambia entre dos alertas de la misma consola: cada alerta va a la
+// lista del momento, ni a un móvil quitado ni sin uno añadido.
+TEST_F(Logica_Main_Prueba, CadaAlertaVaALaListaDelMomento)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    const std::int32_t quitado = Añadir_Movil(QStringLiteral("600000001"));
+    Añadir_Movil(QStringLiteral("600000002"));
+    const std::int32_t apagado = Añadir_Movil(QStringLiteral("600000003"));
+    auto logica = Crear_Logica();
+    Alerta_Completa(*logica);
+
+    ASSERT_TRUE(bd().Eliminar_T_AL_Moviles_a_Llamar(quitado, true));
+    tipo_al_moviles_a_llamar movil = bd().Consulta_T_AL_Moviles_a_Llamar(apagado);
+    movil.activado = 0;
+    ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(movil, true));
+    Añadir_Movil(QStringLiteral("600000004"));
+    logica->T_Permitir_Nueva_AlertaTimer();
+    Alerta_Completa(*logica);
+
+    const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+    ASSERT_EQ(recibidos.size(), 2);
+    EXPECT_EQ(
+        Numeros_Mensaje(recibidos[0]),
+        (QStringList{QStringLiteral("600000001"), QStringLiteral("600000002"), QStringLiteral("600000003")}));
+    EXPECT_EQ(Numeros_Mensaje(recibidos[1]),
+              (QStringList{QStringLiteral("600000002"), QStringLiteral("600000004")}));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"),
+                     {logica->Alerta_Activa().id_alerta}),
+              2);
 }
 
 TEST_F(Logica_Main_Prueba, ConDatosIncompletosSoloSeAnota)

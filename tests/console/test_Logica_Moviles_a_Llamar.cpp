@@ -232,6 +232,33 @@ TEST_F(Moviles_a_Llamar, Con_Diez_Moviles_Nuevo_Queda_Desactivado)
     EXPECT_FALSE(logica->Editando());
 }
 
+// Cada edición de la lista deja al día los destinatarios que la alerta toma de memoria.
+TEST_F(Moviles_a_Llamar, Los_Destinatarios_De_La_Alerta_Siguen_Cada_Edicion)
+{
+    const auto destinatarios = [this] {
+        QStringList numeros;
+        for (const tipo_al_moviles_a_llamar &movil : bd().Destinatarios_Alerta())
+            numeros << movil.movil;
+        return numeros.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(destinatarios(), QString());
+    Nuevo(QStringLiteral("Ana"), QStringLiteral("600111222"));
+    EXPECT_EQ(destinatarios(), QStringLiteral("600111222"));
+    Nuevo(QStringLiteral("Luis"), QStringLiteral("600222333"), _RG_ACTIVADO__NO);
+    EXPECT_EQ(destinatarios(), QStringLiteral("600111222"));
+    SG.FocusCell(1, 2);
+    logica->B_Modificar_MovilClick();
+    Escribir(QStringLiteral("Luis"), QStringLiteral("600222333"), _RG_ACTIVADO__SI);
+    logica->B_Insertar_MovilClick();
+    EXPECT_EQ(destinatarios(), QStringLiteral("600111222 600222333"));
+    Modificar(1, QStringLiteral("Ana"), QStringLiteral("600999888"));
+    EXPECT_EQ(destinatarios(), QStringLiteral("600999888 600222333"));
+    SG.FocusCell(1, 1);
+    logica->B_Modificar_MovilClick();
+    logica->B_Eliminar_MovilClick();
+    EXPECT_EQ(destinatarios(), QStringLiteral("600222333"));
+}
+
 TEST_F(Moviles_a_Llamar, Anadir_Un_Numero_Que_Ya_Esta_Cambia_Ese_Movil)
 {
     const std::int32_t id =

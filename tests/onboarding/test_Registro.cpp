@@ -289,6 +289,7 @@ TEST_F(Pantalla_Registro, Un_Primer_Registro_Guarda_La_Identidad_Y_El_Telefono_D
     escenario.registro.respuesta.tipo_de_registro = 1;
     tipo_servidores_en_marcha servidores(_SERVIDOR, escenario);
     ASSERT_TRUE(servidores.escuchando) << servidores.error.toStdString();
+    EXPECT_TRUE(bd().Destinatarios_Alerta().empty());
     Mostrar_con_Paises();
     Registrar(0, 1); // España, Lugo
 
@@ -330,6 +331,9 @@ TEST_F(Pantalla_Registro, Un_Primer_Registro_Guarda_La_Identidad_Y_El_Telefono_D
     EXPECT_EQ(movil.acepta_alertas, 0);
     EXPECT_EQ(movil.activado, 1);
     EXPECT_EQ(Filas("AL_Moviles_a_Llamar"), 1);
+    // La próxima alerta ya lo lleva.
+    ASSERT_EQ(bd().Destinatarios_Alerta().size(), 1U);
+    EXPECT_EQ(bd().Destinatarios_Alerta()[0].movil, QStringLiteral("982297000"));
 
     // La memoria del proceso, como la dejaría una carga de la configuración.
     EXPECT_EQ(vg_datos_movil.numero_de_movil.numero_completo, QStringLiteral("001021324354"));
@@ -451,6 +455,7 @@ TEST_F(Pantalla_Registro, Un_Fallo_A_Medias_No_Deja_Medio_Registro)
     escenario.registro.respuesta.datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
     tipo_servidores_en_marcha servidores(_SERVIDOR, escenario);
     const tipo_vg_datos_cliente antes = vg_datos_cliente;
+    EXPECT_TRUE(bd().Destinatarios_Alerta().empty());
     Mostrar_con_Paises();
     Registrar(0, 1);
 
@@ -464,6 +469,7 @@ TEST_F(Pantalla_Registro, Un_Fallo_A_Medias_No_Deja_Medio_Registro)
     EXPECT_FALSE(Hay_Entrada(_CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL));
     EXPECT_FALSE(Hay_Entrada(_CONCEPTO_CONFIGURACION__NOMBRE));
     EXPECT_EQ(Filas("AL_Moviles_a_Llamar"), 0);
+    EXPECT_TRUE(bd().Destinatarios_Alerta().empty()) << "el teléfono deshecho no recibe alertas";
     EXPECT_EQ(Filas("AL_Alertas"), 1);
     EXPECT_EQ(vg_datos_cliente.nombre, antes.nombre);
     EXPECT_EQ(vg_datos_cliente.ciudad_con_servicio_profesional, antes.ciudad_con_servicio_profesional);

@@ -1,5 +1,6 @@
 // Operaciones por tabla del módulo de base de datos, sobre una base real.
 #include "Base_de_Pruebas.h"
+#include "Gestion_de_Cifrado_Roreroro.h"
 
 #include "Qt_en_Pruebas.h"
 
@@ -7,6 +8,8 @@
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -239,6 +242,81 @@ TEST_F(Operaciones, VaciarAlertasParaOtraNumeracionConservaLasNoEntregadas)
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 2);
     EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(121, QStringLiteral("600000001")).estado_ldalerta, -1);
     EXPECT_EQ(bd().Reservar_Id_Alerta(), 123);
+}
+
+// Los destinatarios que guarda el módulo en memoria siguen a la tabla tras cada cambio hecho
+// con sus operaciones, confirmado o deshecho, y a la generación de la suma.
+TEST_F(Operaciones, LosDestinatariosSiguenCadaCambioDeLaLista)
+{
+    const auto numeros = [this] {
+        QStringList lista;
+        for (const tipo_al_moviles_a_llamar &movil : bd().Destinatarios_Alerta())
+            lista << movil.movil;
+        return lista.join(QLatin1Char(' '));
+    };
+    const auto movil = [](const QString &numero, std::int32_t activado) {
+        tipo_al_moviles_a_llamar fila;
+        fila.id_movil_a_llamar = 0;
+        fila.propietario = QStringLiteral("Dueño de ") + numero;
+        fila.movil = numero;
+        fila.activado = activado;
+        return fila;
+    };
+    EXPECT_EQ(numeros(), QString());
+    tipo_al_moviles_a_llamar a = movil(QStringLiteral("600000001"), 1);
+    tipo_al_moviles_a_llamar b = movil(QStringLiteral("600000002"), 0);
+    tipo_al_moviles_a_llamar c = movil(QStringLiteral("600000003"), 1);
+    const struct {
+        const char *nombre;
+        std::function<bool()> cambio;
+        const char *esperados;
+    } pasos[] = {
+        {"uno nuevo", [&] { return bd().Insertar_T_AL_Moviles_a_Llamar(a, true); }, "600000001"},
+        {"uno con NO", [&] { return bd().Insertar_T_AL_Moviles_a_Llamar(b, true); }, "600000001"},
+        {"pasa a SÍ",
+         [&] {
+             b.activado = 1;
+             return bd().Insertar_T_AL_Moviles_a_Llamar(b, true);
+         },
+         "600000001 600000002"},
+        {"uno sin confirmar que se deshace",
+         [&] {
+             const bool escrito = bd().Insertar_T_AL_Moviles_a_Llamar(c, false);
+             bd().Conexion().Rollback();
+             c.id_movil_a_llamar = 0;
+             return escrito;
+         },
+         "600000001 600000002"},
+        {"uno sin confirmar que se confirma después",
+         [&] { return bd().Insertar_T_AL_Moviles_a_Llamar(c, false) && bd().Conexion().Commit(); },
+         "600000001 600000002 600000003"},
+        {"otro número",
+         [&] {
+             a.movil = QStringLiteral("600000009");
+             return bd().Insertar_T_AL_Moviles_a_Llamar(a, true);
+         },
+         "600000009 600000002 600000003"},
+        {"uno borrado", [&] { return bd().Eliminar_T_AL_Moviles_a_Llamar(b.id_movil_a_llamar, true); },
+         "600000009 600000003"},
+        {"otra generación de la suma: ninguno pasa su comprobación",
+         [&] {
+             vg_añadido_a_cadena_para_hash += "otra";
+             return true;
+         },
+         ""},
+        {"la generación de antes",
+         [&] {
+             vg_añadido_a_cadena_para_hash.chop(4);
+             return true;
+         },
+         "600000009 600000003"},
+        {"todos borrados", [&] { return bd().Eliminar_T_AL_Moviles_a_Llamar(true); }, ""},
+    };
+    for (const auto &paso : pasos) {
+        SCOPED_TRACE(paso.nombre);
+        ASSERT_TRUE(paso.cambio());
+        EXPECT_EQ(numeros(), QString::fromLatin1(paso.esperados));
+    }
 }
 
 TEST_F(Operaciones, MovilesYEntregas)

@@ -147,3 +147,130 @@ TEST(Arranque_Danado, UnaPaginaDanadaParaElArranqueConUnMensajeClaro)
 }
 
 } // namespace
+
+namespace {
+
+// Avisos de la base de datos escritos mientras vive: un camino que falla y se cambia por otro
+// deja uno.
+class tipo_avisos_base_datos {
+public:
+    tipo_avisos_base_datos() { anterior = qInstallMessageHandler(Anotar); }
+    ~tipo_avisos_base_datos() { qInstallMessageHandler(anterior); }
+    tipo_avisos_base_datos(const tipo_avisos_base_datos &) = delete;
+    tipo_avisos_base_datos &operator=(const tipo_avisos_base_datos &) = delete;
+    static inline QStringList avisos;
+
+private:
+    static void Anotar(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+    {
+        if ((tipo == QtWarningMsg || tipo == QtCriticalMsg) &&
+            qstrcmp(contexto.category, "orvalis.base_datos") == 0)
+            avisos << texto;
+    }
+    QtMessageHandler anterior = nullptr;
+};
+
+// Una alerta con claves reservadas y dos entregas, con un nombre dado.
+struct tipo_alerta_prueba {
+    tipo_al_alertas alerta;
+    std::vector<tipo_al_ldalertas> entregas;
+};
+
+tipo_alerta_prueba Alerta_Reservada(TF_Consultas_BD &bd, const QString &nombre)
+{
+    tipo_alerta_prueba prueba;
+    prueba.alerta.id_alerta = bd.Reservar_Id_Alerta().value_or(0);
+    prueba.alerta.nombre = nombre;
+    EXPECT_TRUE(bd.Reservar_Ids_LDAlertas(10));
+    prueba.entregas.resize(2);
+    prueba.entregas[0].id_ldalerta = prueba.entregas[1].id_ldalerta = 0;
+    prueba.entregas[0].movil = QStringLiteral("600000001");
+    prueba.entregas[1].movil = QStringLiteral("600000002");
+    return prueba;
+}
+
+// La alerta con claves reservadas va en sentencias que siguen preparadas de una alerta a otra:
+// tras otras confirmaciones y tras volver a abrir la conexión se guarda sin ningún fallo ni
+// reintento, y su confirmación no mueve el generador de las entregas.
+TEST_F(Transacciones, LasAlertasSeGuardanTrasOtrasConfirmacionesYTrasReabrirLaConexion)
+{
+    const std::uint64_t fallos = bd().Conexion().Sentencias_Fallidas();
+    tipo_avisos_base_datos::avisos.clear();
+    const tipo_avisos_base_datos avisos;
+    const QString generador = QStringLiteral("SELECT GEN_ID(GEN_ID_LDALERTA, 0) FROM RDB$DATABASE");
+    std::vector<std::int32_t> guardadas;
+    for (int i = 0; i < 4; ++i) {
+        tipo_alerta_prueba prueba = Alerta_Reservada(bd(), QStringLiteral("Tienda %1").arg(i));
+        ASSERT_NE(prueba.alerta.id_alerta, 0);
+        if (i == 3) {
+            // La última, con la conexión vuelta a abrir: sus sentencias se preparan de nuevo.
+            QString error;
+            bd().Conexion().Cerrar();
+            ASSERT_TRUE(bd().Conexion().Abrir(base.ajustes.ubicacion_base_datos(),
+                                              base.ajustes.usuario_base_datos,
+                                              base.ajustes.contrasena_base_datos, error))
+                << error.toStdString();
+        }
+        const QVariant generador_entregas = base.Valor_Otra_Conexion(generador);
+        ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(prueba.alerta, prueba.entregas));
+        EXPECT_EQ(base.Valor_Otra_Conexion(generador), generador_entregas);
+        guardadas.push_back(prueba.alerta.id_alerta);
+        // Otra escritura confirmada entre dos alertas.
+        tipo_configuraciones entrada = Entrada(QStringLiteral("entre"), QString::number(i));
+        if (i < 3) {
+            ASSERT_TRUE(bd().Insertar_T_Configuraciones(entrada, true));
+        }
+    }
+    EXPECT_EQ(tipo_avisos_base_datos::avisos, QStringList());
+    EXPECT_EQ(bd().Conexion().Sentencias_Fallidas(), fallos);
+    for (std::size_t i = 0; i < guardadas.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(base.Valor_Otra_Conexion(QStringLiteral("SELECT nombre FROM AL_Alertas WHERE id_alerta=?"),
+                                           {guardadas[i]}),
+                  QVariant(QStringLiteral("Tienda %1").arg(i)));
+        EXPECT_EQ(
+            base.Valor_Otra_Conexion(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta=?"),
+                                     {guardadas[i]})
+                .toInt(),
+            2);
+    }
+    // Las filas pasan su comprobación, como las escribe la capa de Qt.
+    QString error;
+    ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(guardadas[0]).nombre, QStringLiteral("Tienda 0"));
+    EXPECT_EQ(bd().Consulta_T_AL_LDAlertas(guardadas[3], QStringLiteral("600000002")).movil,
+              QStringLiteral("600000002"));
+}
+
+// El motor no deja confirmar la alerta: no queda nada de ella, su clave no queda bloqueada y la
+// siguiente se guarda enseguida.
+TEST_F(Transacciones, UnaAlertaQueNoSeDejaConfirmarNoDejaNadaNiBloqueos)
+{
+    ASSERT_TRUE(base.SQL(QStringLiteral("CREATE EXCEPTION E_RECHAZO_ALERTA 'alerta rechazada'")));
+    ASSERT_TRUE(base.SQL(QStringLiteral("CREATE TRIGGER T_RECHAZO_ALERTA ON TRANSACTION COMMIT AS BEGIN "
+                                        "IF (EXISTS(SELECT 1 FROM AL_Alertas WHERE nombre='RECHAZAR')) THEN "
+                                        "EXCEPTION E_RECHAZO_ALERTA; END")));
+    // Una primera alerta deja preparadas las sentencias.
+    tipo_alerta_prueba primera = Alerta_Reservada(bd(), QStringLiteral("Tienda"));
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(primera.alerta, primera.entregas));
+
+    tipo_alerta_prueba rechazada = Alerta_Reservada(bd(), QStringLiteral("RECHAZAR"));
+    const std::int32_t clave = rechazada.alerta.id_alerta;
+    EXPECT_FALSE(bd().Insertar_T_AL_Alertas_con_LDAlertas(rechazada.alerta, rechazada.entregas));
+    EXPECT_EQ(rechazada.alerta.id_alerta, clave);
+    EXPECT_EQ(
+        base.Valor_Otra_Conexion(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE id_alerta=?"), {clave})
+            .toInt(),
+        0);
+    EXPECT_EQ(base.Valor_Otra_Conexion(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 2);
+
+    QElapsedTimer reloj;
+    reloj.start();
+    rechazada.alerta.nombre = QStringLiteral("Tienda otra vez");
+    EXPECT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(rechazada.alerta, rechazada.entregas));
+    EXPECT_LT(reloj.elapsed(), _LIMITE_REINTENTOS_BD_MS);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(clave).nombre, QStringLiteral("Tienda otra vez"));
+    EXPECT_EQ(base.Valor_Otra_Conexion(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas")).toInt(), 4);
+}
+
+} // namespace
