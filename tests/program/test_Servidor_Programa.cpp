@@ -31,13 +31,7 @@ protected:
             prueba.Instalar(servidor.Ubicacion(QStringLiteral("ORVALIS.FDB")), servidor.Contrasena()));
         ASSERT_TRUE(prueba.Registrar_con_Datos());
         ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
-            tipo_al_moviles_a_llamar movil;
-            movil.id_movil_a_llamar = 0;
-            movil.propietario = QStringLiteral("Persona 1");
-            movil.movil = QStringLiteral("600111222");
-            movil.acepta_alertas = 1;
-            movil.activado = 1;
-            return bd.Insertar_T_AL_Moviles_a_Llamar(movil, true);
+            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
         }));
         ASSERT_TRUE(prueba.Arrancar_Servidores(_ESCENARIO));
     }
