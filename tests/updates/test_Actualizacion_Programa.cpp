@@ -13,6 +13,7 @@
 #include "Version_Programa.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -148,18 +149,28 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
     ASSERT_EQ(Apartados(programa.Instalacion()).size(), 1);
 
     // Al cerrarse arranca la versión nueva, que pasa la comprobación de una sola copia y borra
-    // el programa apartado. En cuanto la copia anterior suelta la base, otra conexión la toma
-    // un segundo: la versión nueva espera a que quede libre.
+    // el programa apartado. La copia anterior ya soltó la base cuando la arranca. La nueva se
+    // detiene en cuanto aparece, antes de que llegue a la base; otra conexión la toma, y la
+    // nueva sigue y la encuentra ocupada un segundo: espera a que quede libre.
+    const qint64 anterior = programa.programa.processId();
     programa.programa.terminate();
-    const bool base_tomada = tipo_programa_prueba::Esperar(
-        [&] {
-            return programa.Preparar_Base([](TF_Consultas_BD &) {
-                QThread::msleep(1000);
-                return true;
-            });
-        },
-        60000);
-    EXPECT_TRUE(base_tomada) << "la base no quedó libre";
+    qint64 nueva = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (nueva == 0 && reloj.elapsed() < 60000) {
+        for (const qint64 pid : Procesos_de(programa.Programa()))
+            if (pid != anterior)
+                nueva = pid;
+    }
+    ASSERT_NE(nueva, 0) << "no arrancó la versión nueva\n" << Salida().toStdString();
+    ::kill(static_cast<pid_t>(nueva), SIGSTOP);
+    const bool base_tomada = programa.Preparar_Base([nueva](TF_Consultas_BD &) {
+        ::kill(static_cast<pid_t>(nueva), SIGCONT);
+        QThread::msleep(1000);
+        return true;
+    });
+    ::kill(static_cast<pid_t>(nueva), SIGCONT);
+    EXPECT_TRUE(base_tomada) << "la versión nueva abrió la base antes de detenerse";
     ASSERT_TRUE(programa.programa.waitForFinished(60000)) << Salida().toStdString();
     EXPECT_TRUE(tipo_programa_prueba::Esperar(
         [&] {
