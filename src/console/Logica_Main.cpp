@@ -2,6 +2,7 @@
 
 #include "Datos_Tablas.h"
 #include "Gestion_de_Bases_de_Datos.h"
+#include "Gestion_de_Cifrado_Roreroro.h"
 #include "Gestion_de_Fechas.h"
 #include "NXA_Alerta_PC.h"
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
@@ -786,8 +787,18 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
 
 Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
 {
+    auto &guardado = recuento_guardado;
+    if (guardado.al_dia && guardado.cambios == bd.Cambios_Moviles() &&
+        guardado.añadido == vg_añadido_a_cadena_para_hash)
+        return guardado.cuenta;
+    const std::uint64_t fallos = bd.Conexion().Sentencias_Fallidas();
+    guardado.cambios = bd.Cambios_Moviles();
+    guardado.añadido = vg_añadido_a_cadena_para_hash;
     const tipo_recuento_moviles recuento = Contar_Moviles_a_Llamar(bd);
-    return {recuento.reciben, recuento.filas - recuento.verificadas};
+    guardado.cuenta = {recuento.reciben, recuento.filas - recuento.verificadas};
+    // También la confirmación con que acaba: lo leído vale si es lo confirmado.
+    guardado.al_dia = bd.Conexion().Sentencias_Fallidas() == fallos;
+    return guardado.cuenta;
 }
 
 // ---------------------------------------------------------------- reconstrucción al arrancar

@@ -10,6 +10,7 @@
 #include "Hilo_Conexion_Alerta.h"
 #include "Resultado_Alerta.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -155,7 +156,10 @@ public:
     void T_Fin_Hilo_ConfirmacionesTimer();
 
     // Los móviles de la lista para el estado de la alarma: los que superan su comprobación
-    // y reciben la alerta ("Enviamos alerta" en SÍ), y los que no la superan.
+    // y reciben la alerta ("Enviamos alerta" en SÍ), y los que no la superan. La tabla solo
+    // cambia con las operaciones del almacén (como para los destinatarios de la alerta): se
+    // vuelve a contar tras cada cambio de la tabla o de la generación de la suma, y un
+    // recuento que no se pudo leer se repite en la siguiente petición.
     struct tipo_cuenta_moviles {
         int reciben = 0;
         int danados = 0;
@@ -236,6 +240,13 @@ private:
 
     TF_Consultas_BD &bd;
     tipo_efectos_main &efectos;
+    // El último recuento de la lista y con qué cambios de la tabla y qué generación se hizo.
+    struct {
+        tipo_cuenta_moviles cuenta;
+        bool al_dia = false;
+        std::uint64_t cambios = 0;
+        QByteArray añadido;
+    } recuento_guardado;
     tipo_memo_info *const memo;
     tipo_shape_led *const led;
     tipo_registros_main registros;

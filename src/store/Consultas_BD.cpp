@@ -231,6 +231,7 @@ bool TF_Consultas_BD::Eliminar_T_AL_Moviles_a_Llamar(bool hacer_commit)
 
 void TF_Consultas_BD::Moviles_Cambiados(bool confirmado)
 {
+    ++cambios_moviles;
     destinatarios_al_dia = false;
     // La lista nueva se lee ya, para que la próxima alerta no tenga que leerla.
     if (confirmado)

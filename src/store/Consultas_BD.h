@@ -86,6 +86,9 @@ public:
     // si el cambio se ha confirmado, y si no, en la siguiente petición, que confirma lo pendiente.
     // Una lectura fallida da la lista vacía y se repite en la siguiente petición.
     const std::vector<tipo_al_moviles_a_llamar> &Destinatarios_Alerta();
+    // Cuántas veces ha cambiado la tabla con las operaciones de este módulo: quien guarda en
+    // memoria algo sacado de ella sabe así si sigue al día.
+    std::uint64_t Cambios_Moviles() const { return cambios_moviles; }
 
     // AL_Alertas
     tipo_al_alertas Consulta_T_AL_Alertas(std::int32_t id_alerta);
@@ -158,6 +161,7 @@ private:
 
     std::vector<tipo_al_moviles_a_llamar> destinatarios;
     bool destinatarios_al_dia = false;
+    std::uint64_t cambios_moviles = 0;
     QByteArray destinatarios_añadido; // la generación de la suma con que se comprobaron
     // Claves de entrega reservadas: de `siguiente` a `ultima`.
     std::int64_t ldalerta_siguiente = 1, ldalerta_ultima = 0;

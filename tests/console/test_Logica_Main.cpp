@@ -3,12 +3,14 @@
 
 #include "Ayudas_Consola.h"
 
+#include "Gestion_de_Cifrado_Roreroro.h"
 #include "Gestion_de_Fechas.h"
 #include "NXA_Alerta_PC.h"
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <optional>
 
 using enum tipo_temporizador_main;
@@ -186,6 +188,58 @@ TEST_F(Logica_Main_Prueba, MovilesQueRecibenYMovilesDanados)
     const Logica_Main::tipo_cuenta_moviles cuenta = logica->Contar_Moviles();
     EXPECT_EQ(cuenta.reciben, 2);
     EXPECT_EQ(cuenta.danados, 1);
+}
+
+// El recuento que guarda el estado de la alarma sigue cada cambio de la lista hecho con el
+// almacén, confirmado o no, y cada cambio de la generación de la suma: nunca da el de antes.
+TEST_F(Logica_Main_Prueba, ElRecuentoDeMovilesSigueCadaCambio)
+{
+    auto logica = Crear_Logica();
+    const QByteArray generacion = vg_añadido_a_cadena_para_hash;
+    std::int32_t primero = 0;
+    tipo_al_moviles_a_llamar segundo;
+    struct tipo_paso {
+        const char *cambio;
+        std::function<void()> hacer;
+        int reciben;
+        int danados;
+    };
+    const tipo_paso pasos[] = {
+        {"lista vacía", [] {}, 0, 0},
+        {"un móvil que recibe", [&] { primero = Añadir_Movil(QStringLiteral("600000001")); }, 1, 0},
+        {"otro sin alertas, sin confirmar",
+         [&] {
+             segundo.id_movil_a_llamar = 0;
+             segundo.propietario = QStringLiteral("Segundo");
+             segundo.movil = QStringLiteral("600000002");
+             segundo.activado = 0;
+             EXPECT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(segundo, false));
+         },
+         1, 0},
+        {"el otro pasa a recibir",
+         [&] {
+             segundo.activado = 1;
+             EXPECT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(segundo, true));
+         },
+         2, 0},
+        {"el primero borrado", [&] { EXPECT_TRUE(bd().Eliminar_T_AL_Moviles_a_Llamar(primero, true)); }, 1,
+         0},
+        {"otra generación de la suma", [] { vg_añadido_a_cadena_para_hash = QByteArrayLiteral("otra"); }, 0,
+         1},
+        {"la generación de vuelta", [&] { vg_añadido_a_cadena_para_hash = generacion; }, 1, 0},
+        {"la lista borrada", [&] { EXPECT_TRUE(bd().Eliminar_T_AL_Moviles_a_Llamar(true)); }, 0, 0},
+    };
+    for (const tipo_paso &paso : pasos) {
+        SCOPED_TRACE(paso.cambio);
+        paso.hacer();
+        // Dos veces: la segunda, sin cambios, da lo mismo que la primera.
+        for (int vez = 0; vez < 2; ++vez) {
+            const Logica_Main::tipo_cuenta_moviles cuenta = logica->Contar_Moviles();
+            EXPECT_EQ(cuenta.reciben, paso.reciben);
+            EXPECT_EQ(cuenta.danados, paso.danados);
+        }
+    }
+    vg_añadido_a_cadena_para_hash = generacion;
 }
 
 TEST_F(Logica_Main_Prueba, DestinatariosDeLaAlerta)
