@@ -310,6 +310,9 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 &TF_Main::Pedir_Evaluacion_Estado);
+    hilo_impresora.setMaxThreadCount(1);
+    hilo_impresora.setExpiryTimeout(-1);
+    hilo_impresora.setObjectName(QStringLiteral("Impresora"));
     connect(&comprobacion_impresora, &QFutureWatcher<bool>::finished, this, [this] {
         const bool lista = comprobacion_impresora.result();
         const QString impresora = comprobacion_impresora.property("impresora").toString();
@@ -402,8 +405,8 @@ void TF_Main::Comprobar_Impresora(const QString &impresora)
     if (comprobacion_impresora.isRunning())
         return;
     comprobacion_impresora.setProperty("impresora", impresora);
-    comprobacion_impresora.setFuture(
-        QtConcurrent::run([lista = dependencias.impresora_lista, impresora] { return lista(impresora); }));
+    comprobacion_impresora.setFuture(QtConcurrent::run(
+        &hilo_impresora, [lista = dependencias.impresora_lista, impresora] { return lista(impresora); }));
 }
 
 void TF_Main::Conversacion_Terminada(bool alcanzado)

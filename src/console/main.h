@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 
 #include <array>
 #include <functional>
@@ -159,7 +160,9 @@ private:
     bool base_datos_escribe = true;
     bool servidor_alcanzado = true;
     // La comprobación de la impresora va fuera del hilo principal (CUPS puede tardar): vale
-    // la última respuesta, de esa impresora.
+    // la última respuesta, de esa impresora. Va siempre al mismo hilo, que espera sin
+    // despertar entre una y otra: ni un hilo nuevo cada minuto ni una conexión nueva con CUPS.
+    QThreadPool hilo_impresora;
     QFutureWatcher<bool> comprobacion_impresora;
     QString impresora_comprobada;
     bool impresora_lista = true;
