@@ -2,7 +2,8 @@
 // una alerta con diez entregas en una transacción frente a una alerta sola y a una
 // confirmación simple (una fila cambiada en su sitio); diez escrituras de la misma sentencia,
 // cada una confirmada, frente a una sola (lo mismo por escritura: la sentencia repetida no
-// espera un reintento); y el arranque del módulo (apertura y carga de la configuración).
+// espera un reintento); el recuento de la lista de móviles que hace cada minuto el estado de la
+// alarma; y el arranque del módulo (apertura y carga de la configuración).
 //   banco_almacen --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
@@ -149,6 +150,27 @@ void Alerta_sola(benchmark::State &estado)
     }
 }
 
+// El recuento de la lista de móviles (tres filas firmadas) que el estado de la alarma hace
+// cada minuto en reposo: tiempo de CPU del hilo que lo hace.
+void Recuento_Moviles(benchmark::State &estado)
+{
+    tipo_modulo modulo;
+    modulo.bd.Eliminar_T_AL_Moviles_a_Llamar(true);
+    for (int i = 0; i < 3; ++i) {
+        tipo_al_moviles_a_llamar movil;
+        movil.id_movil_a_llamar = 0;
+        movil.propietario = QStringLiteral("Persona %1").arg(i);
+        movil.movil = QStringLiteral("60011122%1").arg(i);
+        movil.acepta_alertas = 1;
+        movil.activado = 1;
+        if (!modulo.bd.Insertar_T_AL_Moviles_a_Llamar(movil, true))
+            estado.SkipWithError("no se pudo guardar el móvil");
+    }
+    for (auto _ : estado)
+        if (Contar_Moviles_a_Llamar(modulo.bd).reciben != 3)
+            estado.SkipWithError("el recuento no da los tres móviles");
+}
+
 void Arranque(benchmark::State &estado)
 {
     for (auto _ : estado) {
@@ -162,6 +184,7 @@ BENCHMARK(Alerta_con_diez_entregas_fila_a_fila)->UseRealTime()->Unit(benchmark::
 BENCHMARK(Alerta_sola)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Confirmacion_simple)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Escrituras_confirmadas)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Recuento_Moviles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Arranque)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
