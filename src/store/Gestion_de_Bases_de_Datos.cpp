@@ -256,11 +256,20 @@ struct tipo_sentencias_motor {
     isc_db_handle base = 0;
     std::uint64_t apertura = 0;
     QHash<QString, std::shared_ptr<tipo_sentencia_motor>> preparadas;
+    // La transacción ya empezada en que irá la próxima escritura: empezar una escribe la página
+    // de cabecera de la base, y así esa escritura no espera a la siguiente alerta. No ha hecho
+    // nada; se deshace al soltar las sentencias.
+    isc_tr_handle empezada = 0;
 
     ~tipo_sentencias_motor() { Soltar(); }
 
     void Soltar()
     {
+        if (empezada) {
+            ISC_STATUS_ARRAY estado;
+            isc_rollback_transaction(estado, &empezada);
+            empezada = 0;
+        }
         for (const std::shared_ptr<tipo_sentencia_motor> &sentencia : std::as_const(preparadas)) {
             ISC_STATUS_ARRAY estado;
             if (sentencia->asa)
@@ -458,7 +467,9 @@ bool tipo_conexion_bd::Recuperar()
     if (!Servidor_BD_Atiende(ubicacion, usuario, contraseña))
         return false;
     QSqlDatabase base = Base();
-    // El controlador suelta el asa de la transacción que murió con la conexión.
+    // El controlador suelta el asa de la transacción que murió con la conexión; las sentencias
+    // del motor y su transacción empezada se sueltan antes de cerrarla.
+    sentencias_motor->Soltar();
     base.rollback();
     base.close();
     if (!base.open()) {
@@ -1004,16 +1015,17 @@ bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_
         filas_sql.push_back(Fila_SQL(*fila.tabla, fila.campos));
         textos << Sentencia_Escritura(*fila.tabla, filas_sql.back(), tipo_escritura::fila_nueva);
     }
-    // Ya preparadas: nada que hacer (ni una transacción, que escribe la cabecera de la base).
-    if (!escribir && std::all_of(textos.cbegin(), textos.cend(), [&sentencias](const QString &texto) {
-            return sentencias.preparadas.contains(texto);
-        }))
+    // Ya preparadas y con la transacción de la próxima escritura empezada: nada que hacer.
+    if (!escribir && sentencias.empezada &&
+        std::all_of(textos.cbegin(), textos.cend(),
+                    [&sentencias](const QString &texto) { return sentencias.preparadas.contains(texto); }))
         return true;
     // Con la base en un servidor, ninguna de estas llamadas le espera sin límite.
     std::optional<tipo_conexion_bd::tipo_espera> espera(std::in_place, conexion);
     ISC_STATUS_ARRAY estado;
-    isc_tr_handle transaccion = 0;
-    bool correcto = !isc_start_transaction(estado, &transaccion, 1, &sentencias.base, 0, nullptr);
+    isc_tr_handle transaccion = std::exchange(sentencias.empezada, 0);
+    bool correcto =
+        transaccion != 0 || !isc_start_transaction(estado, &transaccion, 1, &sentencias.base, 0, nullptr);
     QString sql;
     for (std::size_t f = 0; f < filas.size() && correcto; ++f) {
         const tipo_fila_sql &fila = filas_sql[f];
@@ -1028,10 +1040,14 @@ bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_
         correcto = correcto && !isc_dsql_execute(estado, &transaccion, &sentencia->asa, SQLDA_VERSION1,
                                                  sentencia->parametros.get());
     }
+    // Sin escribir, la transacción queda empezada para la próxima escritura.
+    if (correcto && !escribir) {
+        sentencias.empezada = transaccion;
+        return true;
+    }
     if (correcto) {
-        sql = escribir ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
-        if (escribir ? !isc_commit_transaction(estado, &transaccion)
-                     : !isc_rollback_transaction(estado, &transaccion))
+        sql = QStringLiteral("COMMIT");
+        if (!isc_commit_transaction(estado, &transaccion))
             return true;
     }
     // El motor pudo no dejar ningún motivo (un valor que no cabe): entonces no hay error que leer.

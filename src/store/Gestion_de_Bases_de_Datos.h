@@ -232,7 +232,9 @@ struct tipo_fila_nueva {
 // si falla, deshace su transacción, lo deja en el registro y devuelve false.
 bool Insertar_Filas_Confirmadas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas);
 // Deja preparadas, sin escribir nada, las sentencias con que Insertar_Filas_Confirmadas
-// escribiría esas filas: la primera escritura no espera a prepararlas.
+// escribiría esas filas, y empezada la transacción en que lo hará: la escritura no espera a
+// prepararlas ni a empezarla (empezar una transacción escribe la cabecera de la base). Esa
+// transacción no hace nada hasta entonces; se deshace al cerrar o perder la conexión.
 bool Preparar_Filas_Nuevas(tipo_conexion_bd &conexion, const std::vector<tipo_fila_nueva> &filas);
 
 bool Eliminar(const tipo_tablas &tabla, const tipo_clave &clave, tipo_consulta_bd &consulta,

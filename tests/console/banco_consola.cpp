@@ -4,7 +4,8 @@
 // bucle local con una trama de ida y vuelta. Se salta el minuto entre alertas. Después, la
 // misma medida con carga: un proceso que escribe sin parar en el mismo sistema de ficheros con
 // escrituras síncronas y dos que ocupan los dos núcleos; paran solos al acabar la medida, si
-// el banco muere y, como mucho, al cabo de unos minutos.
+// el banco muere y, como mucho, al cabo de unos minutos. El motor embebido corre con el
+// firebird.conf que deja la instalación, como en el programa.
 //   banco_consola [alertas]      (200 por defecto)
 
 #include "Base_de_Pruebas.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,6 +37,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern const char *const _CONFIGURACION_MOTOR; // firebird.conf de la instalación
 
 namespace {
 
@@ -215,13 +219,21 @@ int main(int argc, char **argv)
 
     tipo_base_prueba base;
     QString error;
+    QFile configuracion(base.carpeta.filePath(QString::fromLatin1(_FICHERO_CONFIGURACION_MOTOR)));
+    if (!configuracion.open(QIODevice::WriteOnly) || configuracion.write(_CONFIGURACION_MOTOR) < 0) {
+        std::fprintf(stderr, "no se puede escribir %s\n", qPrintable(configuracion.fileName()));
+        return 1;
+    }
+    configuracion.close();
+    Usar_Configuracion_Motor(base.carpeta.path());
     if (!base.Instalar(error) || !base.Arrancar(error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    std::printf("escrituras forzadas: %s\n",
+    std::printf("escrituras forzadas: %s, caché de páginas: %d\n",
                 base.Valor(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt() == 1 ? "sí"
-                                                                                                      : "NO");
+                                                                                                      : "NO",
+                base.Valor(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt());
     vg_datos_cliente.nombre = QStringLiteral("Farmacia Núñez");
     vg_datos_cliente.direccion = QStringLiteral("C/ Mayor 1");
     vg_datos_movil.numero_de_movil = {QStringLiteral("+34600000001"), QStringLiteral("600000001")};

@@ -189,11 +189,14 @@ tipo_alerta_prueba Alerta_Reservada(TF_Consultas_BD &bd, const QString &nombre)
     return prueba;
 }
 
-// La alerta con claves reservadas va en sentencias que siguen preparadas de una alerta a otra:
-// tras otras confirmaciones y tras volver a abrir la conexión se guarda sin ningún fallo ni
-// reintento, y su confirmación no mueve el generador de las entregas.
+// La alerta con claves reservadas va en sentencias que siguen preparadas de una alerta a otra,
+// en la transacción que la consola deja empezada tras cada alerta: tras otras confirmaciones y
+// tras volver a abrir la conexión se guarda sin ningún fallo ni reintento, y su confirmación no
+// mueve el generador de las entregas. Cerrar la conexión con esa transacción empezada no deja
+// la conexión del motor abierta.
 TEST_F(Transacciones, LasAlertasSeGuardanTrasOtrasConfirmacionesYTrasReabrirLaConexion)
 {
+    const QString conexiones = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG=0");
     const std::uint64_t fallos = bd().Conexion().Sentencias_Fallidas();
     tipo_avisos_base_datos::avisos.clear();
     const tipo_avisos_base_datos avisos;
@@ -202,10 +205,14 @@ TEST_F(Transacciones, LasAlertasSeGuardanTrasOtrasConfirmacionesYTrasReabrirLaCo
     for (int i = 0; i < 4; ++i) {
         tipo_alerta_prueba prueba = Alerta_Reservada(bd(), QStringLiteral("Tienda %1").arg(i));
         ASSERT_NE(prueba.alerta.id_alerta, 0);
+        if (i > 0)
+            bd().Preparar_Alerta(2);
         if (i == 3) {
             // La última, con la conexión vuelta a abrir: sus sentencias se preparan de nuevo.
             QString error;
+            const int abiertas = base.Valor_Otra_Conexion(conexiones).toInt();
             bd().Conexion().Cerrar();
+            EXPECT_EQ(base.Valor_Otra_Conexion(conexiones).toInt(), abiertas - 1);
             ASSERT_TRUE(bd().Conexion().Abrir(base.ajustes.ubicacion_base_datos(),
                                               base.ajustes.usuario_base_datos,
                                               base.ajustes.contrasena_base_datos, error))
