@@ -161,6 +161,7 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
         for (const qint64 pid : Procesos_de(programa.Programa()))
             if (pid != anterior)
                 nueva = pid;
+        QThread::msleep(1);
     }
     ASSERT_NE(nueva, 0) << "no arrancó la versión nueva\n" << Salida().toStdString();
     ::kill(static_cast<pid_t>(nueva), SIGSTOP);
