@@ -282,10 +282,12 @@ void Logica_Main::Ultimo_Guardado()
 
 // ---------------------------------------------------------------- ventana
 
-void Logica_Main::FormCreate()
+void Logica_Main::FormCreate(bool preparar_alerta)
 {
     registros.enviar_alertas.permitir_nueva_alerta_real = true;
     Numeracion_desde_Base();
+    if (preparar_alerta)
+        Preparar_Alerta();
     Reconstruir_Colas();
     if (registros.enviar_alertas.destinatarios_sin_verificar)
         efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_CELULARES_SIN_VERIFICAR));
@@ -307,6 +309,7 @@ void Logica_Main::Alertas_Renumeradas()
     Apagar(T_Envio_Alertas_Antiguas);
     Apagar(T_Solicitar_Estado_Alertas_Entregadas);
     Numeracion_desde_Base();
+    Preparar_Alerta();
     Reconstruir_Colas();
     for (tipo_alertas_pendientes &entrada : antiguas_sin_guardar) {
         Renumerar_Sin_Guardar(entrada);
@@ -324,6 +327,10 @@ void Logica_Main::Numeracion_desde_Base()
     id_alerta_reservado = 0;
     ultimo_id_alerta = std::max(ultimo_id_alerta, bd.Consulta_Nuevo_Id_Alertas_Enviadas() - 1);
     Reservar_Id_Alerta();
+}
+
+void Logica_Main::Preparar_Alerta()
+{
     bd.Preparar_Alerta(_NUMERO_MAXIMO_DE_NUMEROS);
 }
 

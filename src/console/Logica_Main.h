@@ -120,8 +120,12 @@ public:
     Logica_Main &operator=(const Logica_Main &) = delete;
 
     // Creación de la ventana: se permite una alerta real y se reconstruyen las colas; si los
-    // celulares no se pueden comprobar, se avisa.
-    void FormCreate();
+    // celulares no se pueden comprobar, se avisa. Con `preparar_alerta` a false, lo que solo
+    // adelanta trabajo de la primera alerta (Preparar_Alerta) queda para después.
+    void FormCreate(bool preparar_alerta = true);
+    // Adelanta el trabajo de la próxima alerta: sus sentencias preparadas, las claves de sus
+    // entregas y los destinatarios leídos. Sin él la alerta sale igual, por el camino general.
+    void Preparar_Alerta();
     // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
     // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.
     bool FormShow(bool lista_de_moviles_vacia);

@@ -190,7 +190,7 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
     Asignar_Imagen_a_TImages(ui->P_General, QStringLiteral("I_Logo01"),
                              vg_configuracion_alertas.logo[1].Imagen());
     // 7-8. Se permite una alerta real; las colas, desde la base de datos.
-    logica->FormCreate();
+    logica->FormCreate(false);
     Aplicar_Temporizadores();
     // 9. La versión.
     ui->L_Version->setText(QStringLiteral("versión ") +
@@ -307,9 +307,6 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
     moviles->Alerta_Prueba().Conversacion_Terminada = [this](bool alcanzado) {
         Conversacion_Terminada(alcanzado);
     };
-    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                &TF_Main::Pedir_Evaluacion_Estado);
     hilo_impresora.setMaxThreadCount(1);
     hilo_impresora.setExpiryTimeout(-1);
     hilo_impresora.setObjectName(QStringLiteral("Impresora"));
@@ -326,12 +323,34 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
     T_Estado_Alarma->setObjectName(QStringLiteral("T_Estado_Alarma"));
     connect(T_Estado_Alarma, &QTimer::timeout, this, &TF_Main::Estado_Alarma);
     T_Estado_Alarma->start(_INTERVALO_ESTADO_ALARMA);
-    Pedir_Evaluacion_Estado();
+    // Lo que no hace falta para que la primera ventana se vea se hace tras la primera vuelta
+    // del bucle de mensajes, cuando ya se ha mostrado: la información de red del sistema con
+    // la primera evaluación del estado, que la espera, y el trabajo que adelanta la primera
+    // alerta (sin él la tecla funciona igual).
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (cerrada)
+                return;
+            Estado_Alarma();
+            logica->Preparar_Alerta();
+        });
+    });
+}
+
+void TF_Main::Preparar_Red()
+{
+    if (red_preparada)
+        return;
+    red_preparada = true;
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                &TF_Main::Pedir_Evaluacion_Estado);
 }
 
 void TF_Main::Pedir_Evaluacion_Estado()
 {
-    if (evaluacion_pendiente || cerrada)
+    // Antes de la primera evaluación no hace falta pedir otra.
+    if (evaluacion_pendiente || cerrada || !red_preparada)
         return;
     evaluacion_pendiente = true;
     QTimer::singleShot(0, this, [this] {
@@ -342,6 +361,7 @@ void TF_Main::Pedir_Evaluacion_Estado()
 
 tipo_estado_alarma TF_Main::Estado_Alarma()
 {
+    Preparar_Red();
     evaluacion_pendiente = false;
     tipo_estado_alarma estado = Evaluar_Estado_Alarma(Entradas_Estado_Alarma());
     Mostrar_Estado_Alarma(estado);

@@ -130,6 +130,7 @@ private:
 
     // Estado de la alarma.
     void Preparar_Estado_Alarma(TF_Consultas_BD &bd);
+    void Preparar_Red();
     tipo_entradas_estado_alarma Entradas_Estado_Alarma();
     tipo_tecla_estado Estado_Tecla(bool pantalla_de_datos_visible);
     void Comprobar_Impresora(const QString &impresora);
@@ -157,6 +158,7 @@ private:
     TF_Consultas_BD *bd_vigilada = nullptr; // a la que se pidió el aviso de escrituras
     std::optional<tipo_estado_alarma> estado_alarma;
     bool evaluacion_pendiente = false;
+    bool red_preparada = false; // la información de red del sistema ya se ha pedido
     bool base_datos_escribe = true;
     bool servidor_alcanzado = true;
     // La comprobación de la impresora va fuera del hilo principal (CUPS puede tardar): vale
