@@ -483,7 +483,7 @@ tipo_resultado_alerta Logica_Main::L_AlertaClick()
     }
     // Las claves de la siguiente, ya con la alerta en camino.
     Reservar_Id_Alerta();
-    bd.Preparar_Alerta(_NUMERO_MAXIMO_DE_NUMEROS);
+    Preparar_Alerta();
     return tipo_resultado_alerta::Lanzada;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 tipo_configuracion_alertas vg_configuracion_alertas;
 
 TF_Consultas_BD::TF_Consultas_BD(const QString &nombre_conexion)
@@ -321,12 +323,13 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     if (!UC_Alertas.Commit())
         return Anotar_Escritura(false);
     const std::int32_t clave = alerta.id_alerta;
+    const auto sin_clave = [&ldalertas] {
+        return std::count_if(ldalertas.cbegin(), ldalertas.cend(),
+                             [](const tipo_al_ldalertas &ldalerta) { return ldalerta.id_ldalerta == 0; });
+    };
     // Las claves nuevas de las entregas salen de las reservadas, que no vuelven a darse se guarde
     // o no la alerta.
-    std::int64_t nuevas = 0;
-    for (const auto &ldalerta : ldalertas)
-        nuevas += ldalerta.id_ldalerta == 0;
-    if (nuevas <= ldalerta_ultima - ldalerta_siguiente + 1)
+    if (sin_clave() <= ldalerta_ultima - ldalerta_siguiente + 1)
         for (auto &ldalerta : ldalertas)
             if (ldalerta.id_ldalerta == 0)
                 ldalerta.id_ldalerta = static_cast<std::int32_t>(ldalerta_siguiente++);
@@ -347,9 +350,7 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
     // Si no, por el camino general, que reintenta los errores pasajeros.
     bool correcto = Insertar(_TABLAS[_TABLA_AL_ALERTAS], Campos_Registro(alerta), Q_Consulta, false, nullptr,
                              tipo_escritura::fila_nueva);
-    nuevas = 0;
-    for (const auto &ldalerta : ldalertas)
-        nuevas += ldalerta.id_ldalerta == 0;
+    const std::int64_t nuevas = sin_clave();
     std::optional<std::int64_t> ultima = 0;
     if (correcto && nuevas > 0)
         ultima = Consulta_Id_Tabla(_TABLA_AL_LDALERTAS, nuevas, Q_Consulta, false);

@@ -198,34 +198,24 @@ bool Poner_Parametro(XSQLVAR &var, const QVariant &valor)
 {
     if (var.sqlind)
         *var.sqlind = 0;
-    const auto entero = [&valor](auto &destino) {
+    // Un entero sin escala del tamaño de la columna, si el valor cabe en él.
+    const auto entero = [&var, &valor](auto numero) {
         bool correcto = false;
-        const qlonglong numero = valor.toLongLong(&correcto);
-        destino = static_cast<std::remove_reference_t<decltype(destino)>>(numero);
-        return correcto && static_cast<qlonglong>(destino) == numero;
+        const qlonglong leido = valor.toLongLong(&correcto);
+        numero = static_cast<decltype(numero)>(leido);
+        if (!correcto || static_cast<qlonglong>(numero) != leido || var.sqlscale != 0 ||
+            var.sqllen != sizeof numero)
+            return false;
+        std::memcpy(var.sqldata, &numero, sizeof numero);
+        return true;
     };
     switch (var.sqltype & ~1) {
-    case SQL_SHORT: {
-        ISC_SHORT numero = 0;
-        if (var.sqlscale != 0 || !entero(numero))
-            return false;
-        std::memcpy(var.sqldata, &numero, sizeof numero);
-        return true;
-    }
-    case SQL_LONG: {
-        ISC_LONG numero = 0;
-        if (var.sqlscale != 0 || var.sqllen != sizeof numero || !entero(numero))
-            return false;
-        std::memcpy(var.sqldata, &numero, sizeof numero);
-        return true;
-    }
-    case SQL_INT64: {
-        ISC_INT64 numero = 0;
-        if (var.sqlscale != 0 || !entero(numero))
-            return false;
-        std::memcpy(var.sqldata, &numero, sizeof numero);
-        return true;
-    }
+    case SQL_SHORT:
+        return entero(ISC_SHORT{});
+    case SQL_LONG:
+        return entero(ISC_LONG{});
+    case SQL_INT64:
+        return entero(ISC_INT64{});
     case SQL_VARYING: {
         // La conexión es UTF8: el texto va en UTF-8, tras su longitud en bytes.
         const QByteArray texto = valor.toString().toUtf8();
@@ -998,15 +988,12 @@ bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_
     if (!conexion.Recuperar())
         return false;
     tipo_sentencias_motor &sentencias = conexion.Sentencias_Motor();
-    const QSqlDatabase base = conexion.Base();
-    const QVariant asa_base = base.isOpen() ? base.driver()->handle() : QVariant();
-    // El controlador da el asa de su conexión del motor.
-    if (asa_base.metaType() != QMetaType::fromType<isc_db_handle>())
+    if (!conexion.Abierta() || !conexion.Asa_Motor())
         return false;
     // Otra apertura de la conexión: las sentencias de la vieja no valen.
     if (sentencias.apertura != conexion.Numero_Apertura()) {
         sentencias.Soltar();
-        sentencias.base = *static_cast<const isc_db_handle *>(asa_base.constData());
+        sentencias.base = conexion.Asa_Motor();
         sentencias.apertura = conexion.Numero_Apertura();
     }
     std::vector<tipo_fila_sql> filas_sql;

@@ -80,6 +80,8 @@ public:
     // Cada apertura de la conexión lleva un número nuevo: una consulta hecha sobre otra
     // apertura se rehace (el controlador la deja atada a la conexión vieja).
     std::uint64_t Numero_Apertura() const { return numero_apertura; }
+    // La conexión del cliente de Firebird bajo la del controlador (isc_db_handle); 0 si no la da.
+    unsigned int Asa_Motor() const { return asa; }
 
     // Tras una llamada fallida: si la conexión con el servidor se ha perdido, la marca para
     // volver a abrirla. Con el motor embebido no hace nada.

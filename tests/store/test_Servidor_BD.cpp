@@ -81,6 +81,19 @@ protected:
         return bd.Insertar_T_Configuraciones(fila, confirmar);
     }
 
+    // Escribe `concepto` en cuanto la conexión vuelve (un intento cada 200 ms, hasta 10 s).
+    static bool Escribir_Cuando_Vuelva(TF_Consultas_BD &bd, const QString &concepto)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!Escribir(bd, concepto, true)) {
+            if (reloj.elapsed() >= 10000)
+                return false;
+            QThread::msleep(200);
+        }
+        return true;
+    }
+
     // Lo que ve una conexión nueva: si la entrada `concepto` está guardada.
     static bool Guardada(const tipo_ajustes_instalacion &ajustes, const QString &concepto)
     {
@@ -159,13 +172,7 @@ TEST_F(Servidor_BD, TrasUnReinicioReconectaYNoDaPorGuardadoLoQueNoLlego)
     EXPECT_FALSE(Escribir(bd, QStringLiteral("SIN_CONEXION"), true));
     QElapsedTimer reloj;
     reloj.start();
-    bool escrita = false;
-    while (!escrita && reloj.elapsed() < 10000) {
-        escrita = Escribir(bd, QStringLiteral("DESPUES"), true);
-        if (!escrita)
-            QThread::msleep(200);
-    }
-    EXPECT_TRUE(escrita) << "la conexión no volvió";
+    EXPECT_TRUE(Escribir_Cuando_Vuelva(bd, QStringLiteral("DESPUES"))) << "la conexión no volvió";
     EXPECT_GE(reloj.elapsed(), _PAUSA_RECONEXION_BD_MS - 1000);
 
     EXPECT_TRUE(Guardada(ajustes, QStringLiteral("ANTES")));
@@ -205,14 +212,7 @@ TEST_F(Servidor_BD, UnServidorDetenidoNoRetieneNingunaLlamadaMasDelLimite)
     EXPECT_LT(reloj.elapsed(), 2500);
 
     ASSERT_TRUE(vg_servidor->Continuar());
-    reloj.restart();
-    bool escrita = false;
-    while (!escrita && reloj.elapsed() < 10000) {
-        escrita = Escribir(bd, QStringLiteral("DESPUES"), true);
-        if (!escrita)
-            QThread::msleep(200);
-    }
-    EXPECT_TRUE(escrita) << "la conexión no volvió";
+    EXPECT_TRUE(Escribir_Cuando_Vuelva(bd, QStringLiteral("DESPUES"))) << "la conexión no volvió";
     for (const char *concepto : {"DETENIDO", "DETENIDO_2", "DETENIDO_3"})
         EXPECT_FALSE(Guardada(ajustes, QString::fromLatin1(concepto))) << concepto;
     EXPECT_TRUE(Guardada(ajustes, QStringLiteral("DESPUES")));
