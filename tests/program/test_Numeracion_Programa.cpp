@@ -138,8 +138,8 @@ protected:
         const qsizetype antes = prueba.Recibidos(2301).size();
         ASSERT_TRUE(tipo_programa_prueba::Pulsar(_TECLA));
         ASSERT_TRUE(Esperar([&] { return prueba.Recibidos(2301).size() > antes; }));
-        // El servidor ya ha contestado; el programa tiene un momento para anotar la respuesta.
-        // Un cierre que la interrumpe deja la alerta como no entregada, y se vuelve a enviar
+        // El servidor ya ha contestado, pero la respuesta puede no haber llegado aún al programa.
+        // Un cierre antes de que llegue deja la alerta como no entregada, y se vuelve a enviar
         // como antigua tras el re-registro, con otra clave.
         QThread::msleep(500);
         ASSERT_NO_FATAL_FAILURE(Terminar());
