@@ -175,6 +175,12 @@ void Logica_Main::Pedir_Fin_Hilos()
 void Logica_Main::Cerrar()
 {
     Pedir_Fin_Hilos();
+    // La respuesta del servidor a la alerta, si ya llegó, se guarda: sin ella la alerta seguiría
+    // sin entregar en la base y saldría otra vez, como antigua, en el próximo arranque.
+    if (alerta_real.hilo) {
+        alerta_real.hilo->wait();
+        T_Fin_Hilo_AlertaTimer();
+    }
     for (tipo_conversacion *conversacion :
          {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
         Liberar(*conversacion);

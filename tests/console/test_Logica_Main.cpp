@@ -706,6 +706,31 @@ TEST_F(Logica_Main_Prueba, ElResultadoSeTomaEnCuantoAcabaElTrabajador)
     EXPECT_EQ(bd().Consulta_T_AL_Alertas(id).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
 }
 
+// El cierre llega con la respuesta a la alerta ya recibida y aún sin tomar: se guarda, y la
+// alerta no vuelve a salir como antigua en el próximo arranque.
+TEST_F(Logica_Main_Prueba, AlCerrarSeTomaLaRespuestaYaRecibida)
+{
+    Fijar_Direcciones(QString::fromLatin1(_DIRECCION_GUION), QString::fromLatin1(_DIRECCION_GUION));
+    Añadir_Movil(QStringLiteral("600111222"));
+    auto logica = Crear_Logica_Viendo_Hilos();
+    {
+        tipo_servidor_guion servidor(
+            _DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS,
+            Contestar_Recepcion(_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA));
+        ASSERT_TRUE(servidor.listo);
+        logica->L_AlertaClick();
+        ASSERT_TRUE(ultimo_hilo->wait(30000));
+    }
+    const std::int32_t id = logica->Alerta_Activa().id_alerta;
+
+    logica->Cerrar();
+    EXPECT_FALSE(logica->Hay_Hilos());
+    const tipo_al_alertas guardada = bd().Consulta_T_AL_Alertas(id);
+    EXPECT_EQ(guardada.estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    EXPECT_NE(guardada.fecha_hora_servidor_UTC_alerta, 0);
+    EXPECT_FALSE(Contiene(Crear_Logica()->Alertas_Antiguas(), id));
+}
+
 // Tras un re-registro las colas salen de la base: la alerta que nunca llegó al servidor sale
 // con su clave nueva, las del histórico vaciado no se preguntan más, lo que trae un lote de la
 // numeración vieja no se toma y la siguiente alerta sigue a la movida.

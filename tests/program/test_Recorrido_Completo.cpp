@@ -17,7 +17,11 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -147,6 +151,58 @@ std::optional<tipo_ventana> Ventana(QSize tamaño)
     return std::nullopt;
 }
 
+// xdotool escribe una letra que el teclado no tiene cambiando un instante el mapa de teclas; con la
+// máquina cargada, el programa puede leer la pulsación con el mapa ya repuesto y la letra se pierde.
+// Por eso las letras de Latin-1 que faltan se dan antes a teclas libres, y xdotool las encuentra.
+bool Dar_Teclas_a_Letras(const QString &texto)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> conexion(xcb_connect(nullptr, nullptr),
+                                                                                &xcb_disconnect);
+    if (xcb_connection_has_error(conexion.get()))
+        return false;
+    const xcb_setup_t *datos = xcb_get_setup(conexion.get());
+    const int cuantas = datos->max_keycode - datos->min_keycode + 1;
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> mapa(
+        xcb_get_keyboard_mapping_reply(
+            conexion.get(),
+            xcb_get_keyboard_mapping(conexion.get(), datos->min_keycode, static_cast<std::uint8_t>(cuantas)),
+            nullptr),
+        &free);
+    if (mapa == nullptr)
+        return false;
+    const int por_tecla = mapa->keysyms_per_keycode;
+    const xcb_keysym_t *simbolos = xcb_get_keyboard_mapping_keysyms(mapa.get());
+    const auto en_el_mapa = [&](xcb_keysym_t simbolo) {
+        return std::find(simbolos, simbolos + cuantas * por_tecla, simbolo) != simbolos + cuantas * por_tecla;
+    };
+    const auto libre = [&](int tecla) {
+        return std::all_of(simbolos + tecla * por_tecla, simbolos + (tecla + 1) * por_tecla,
+                           [](xcb_keysym_t simbolo) { return simbolo == XCB_NO_SYMBOL; });
+    };
+    int tecla = cuantas - 1;
+    for (const QChar letra : texto) {
+        if (letra.unicode() < 0x80 || en_el_mapa(letra.unicode()))
+            continue;
+        if (letra.unicode() > 0xff)
+            return false;
+        while (tecla >= 0 && !libre(tecla))
+            --tecla;
+        if (tecla < 0)
+            return false;
+        const xcb_keysym_t nuevos[2] = {letra.toLower().unicode(), letra.toUpper().unicode()};
+        const std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
+            xcb_request_check(
+                conexion.get(),
+                xcb_change_keyboard_mapping_checked(
+                    conexion.get(), 1, static_cast<xcb_keycode_t>(datos->min_keycode + tecla), 2, nuevos)),
+            &free);
+        if (error != nullptr)
+            return false;
+        --tecla;
+    }
+    return true;
+}
+
 QColor Color_en(QPoint punto)
 {
     return QGuiApplication::primaryScreen()
@@ -164,6 +220,12 @@ protected:
         ASSERT_TRUE(capturas.mkpath(QStringLiteral(".")));
         ASSERT_TRUE(prueba.Instalar());
         ASSERT_TRUE(prueba.Arrancar_Servidores(_ESCENARIO));
+        QString escrito = _SECTOR;
+        for (const tipo_dato_cliente &dato : _DATOS_CLIENTE)
+            escrito += dato.valor;
+        for (const tipo_destinatario &destinatario : _DESTINATARIOS)
+            escrito += destinatario.propietario;
+        ASSERT_TRUE(Dar_Teclas_a_Letras(escrito));
     }
 
     void TearDown() override
@@ -196,11 +258,24 @@ protected:
     }
 
     // Un panel superpuesto de la ventana, a la vista (o ya ido, con `visible` false).
-    static bool Panel_a_la_Vista(const tipo_ventana &ventana, QPoint punto, bool visible = true)
+    static bool Panel_a_la_Vista(const tipo_ventana &ventana, QPoint punto, bool visible = true,
+                                 int espera = _ESPERA)
     {
         return tipo_programa_prueba::Esperar(
             [&] { return (Color_en(ventana.geometria.topLeft() + punto) == _COLOR_PANEL) == visible; },
-            _ESPERA);
+            espera);
+    }
+
+    // La lista con ese código ha salido del servidor y la pantalla ya la tiene: su panel de
+    // espera se ha ido. El programa pone el panel antes de pedir la lista, pero con la máquina
+    // cargada puede pintarlo después de que el servidor conteste; sin mirar que llegue a verse,
+    // las teclas siguientes irían al panel. En una máquina rápida el panel puede irse antes de
+    // mirarlo: por eso la espera a verlo es corta y su fallo no cuenta.
+    void Lista_Recibida(int codigo, const tipo_ventana &ventana, QPoint panel)
+    {
+        ASSERT_TRUE(Enviado(codigo)) << "la lista " << codigo << " no ha salido del servidor";
+        Panel_a_la_Vista(ventana, panel, true, 5000);
+        ASSERT_TRUE(Panel_a_la_Vista(ventana, panel, false));
     }
 
     // Arranca el programa y espera a que atienda. El cerrojo de una sola copia es de toda la
@@ -311,8 +386,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Arrancar());
         const tipo_ventana registro = Esperar_Ventana(_REGISTRO);
         ASSERT_FALSE(registro.id.isEmpty());
-        ASSERT_TRUE(Enviado(1216)) << "la lista de países no ha salido del servidor";
-        ASSERT_TRUE(Panel_a_la_Vista(registro, _PANEL_PAISES, false));
+        ASSERT_NO_FATAL_FAILURE(Lista_Recibida(1216, registro, _PANEL_PAISES));
         Capturar(QStringLiteral("01-registro"));
         // País (el primero y único de la lista) y ciudad, por su inicial; Intro registra.
         ASSERT_NO_FATAL_FAILURE(Teclas({QStringLiteral("Down"), QStringLiteral("Tab")}));
@@ -325,8 +399,7 @@ protected:
         Capturar(QStringLiteral("03-datos-guia"));
         // "Comenzar" tiene el foco; después llega la lista de sectores.
         ASSERT_NO_FATAL_FAILURE(Teclas({QStringLiteral("Return")}));
-        ASSERT_TRUE(Enviado(1215)) << "la lista de sectores no ha salido del servidor";
-        ASSERT_TRUE(Panel_a_la_Vista(datos, _PANEL_SECTORES, false));
+        ASSERT_NO_FATAL_FAILURE(Lista_Recibida(1215, datos, _PANEL_SECTORES));
         for (const tipo_dato_cliente &dato : _DATOS_CLIENTE) {
             ASSERT_NO_FATAL_FAILURE(Escribir(dato.valor));
             ASSERT_NO_FATAL_FAILURE(Teclas({QStringLiteral("Return")}));
