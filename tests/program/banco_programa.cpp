@@ -1,11 +1,15 @@
 // Banco de medida del programa instalado (compilación sin sanitizers), bajo un servidor X:
-// - arranque hasta la primera ventana mostrada, frente a una ventana vacía de Qt Widgets;
+// - arranque hasta la primera ventana mostrada, frente a una ventana vacía de Qt Widgets y
+//   frente al suelo: la misma ventana vacía que antes de mostrarse abre la base de la
+//   instalación con el motor embebido, con QtSql y el firebird.conf de la instalación (lo que
+//   la base misma cuesta al arrancar);
 // - coste en reposo, con la consola a la vista y con ella en la bandeja (o minimizada si la
 //   sesión no tiene bandeja): tiempo de CPU, memoria residente y despertares por segundo
 //   (cambios de contexto de todos los hilos, por nombre de hilo, y los eventos de
 //   temporizador del hilo principal, por temporizador) durante `--reposo` segundos, frente a
 //   la ventana vacía con un temporizador de 10 segundos.
-// Uso: banco_programa [--repeticiones N] [--reposo SEGUNDOS]
+// Uso: banco_programa [--repeticiones N] [--reposo SEGUNDOS]; con --reposo 0 no se mide el
+// reposo.
 #include "Programa_en_Prueba.h"
 
 #include <QCoreApplication>
@@ -59,6 +63,20 @@ void Terminar(QProcess &proceso)
         proceso.kill();
         proceso.waitForFinished();
     }
+}
+
+// Lo que la ventana vacía necesita para abrir la base como el programa: el firebird.conf de la
+// instalación, la carpeta de bloqueos del motor en la carpeta de ejecución y las credenciales
+// de la instalación (en las variables del cliente de Firebird, no en la línea de órdenes).
+QProcessEnvironment Entorno_Suelo(const tipo_programa_prueba &prueba, const tipo_ajustes_instalacion &ajustes)
+{
+    QProcessEnvironment entorno = prueba.Entorno();
+    entorno.insert(QStringLiteral("FIREBIRD"), prueba.Instalacion());
+    entorno.insert(QStringLiteral("FIREBIRD_LOCK"),
+                   entorno.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/firebird"));
+    entorno.insert(QStringLiteral("ISC_USER"), ajustes.usuario_base_datos);
+    entorno.insert(QStringLiteral("ISC_PASSWORD"), ajustes.contrasena_base_datos);
+    return entorno;
 }
 
 double Mediana(std::vector<double> valores)
@@ -192,7 +210,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> programa, vacia;
+    const tipo_ajustes_instalacion ajustes = Leer_Ajustes_Instalacion(prueba.Instalacion());
+    const QProcessEnvironment entorno_suelo = Entorno_Suelo(prueba, ajustes);
+    std::vector<double> programa, vacia, suelo;
     for (int i = 0; i < repeticiones; ++i) {
         QElapsedTimer reloj;
         reloj.start();
@@ -205,13 +225,30 @@ int main(int argc, char **argv)
         ventana.start(QStringLiteral(ORVALIS_VENTANA_VACIA), {});
         vacia.push_back(Hasta_Aviso(ventana, "mostrada", reloj));
         Terminar(ventana);
+
+        QProcess con_base;
+        con_base.setProcessEnvironment(entorno_suelo);
+        reloj.restart();
+        con_base.start(QStringLiteral(ORVALIS_VENTANA_VACIA),
+                       {QStringLiteral("--con-base"), ajustes.ubicacion_base_datos().fichero});
+        suelo.push_back(Hasta_Aviso(con_base, "mostrada", reloj));
+        if (suelo.back() < 0) {
+            std::fprintf(stderr, "la ventana vacía no ha abierto la base: %s\n",
+                         con_base.readAllStandardError().constData());
+            return 1;
+        }
+        Terminar(con_base);
     }
-    const double m_programa = Mediana(programa), m_vacia = Mediana(vacia);
+    const double m_programa = Mediana(programa), m_vacia = Mediana(vacia), m_suelo = Mediana(suelo);
     if (repeticiones > 0)
-        std::printf(
-            "Arranque hasta la primera ventana (mediana de %d): programa %.1f ms, ventana vacía %.1f ms, "
-            "razón %.2f\n",
-            repeticiones, m_programa, m_vacia, m_programa / m_vacia);
+        std::printf("Arranque hasta la primera ventana (mediana de %d): programa %.1f ms, ventana vacía %.1f "
+                    "ms, suelo (ventana vacía con la base) %.1f ms; programa/vacía %.2f, programa/suelo "
+                    "%.2f, suelo/vacía %.2f\n",
+                    repeticiones, m_programa, m_vacia, m_suelo, m_programa / m_vacia, m_programa / m_suelo,
+                    m_suelo / m_vacia);
+    std::fflush(stdout);
+    if (reposo <= 0)
+        return 0;
 
     // En reposo, con la consola a la vista y con ella en la bandeja (arranca como tras una
     // actualización).
