@@ -253,6 +253,11 @@ int main(int argc, char **argv)
     // En reposo, con la consola a la vista y con ella en la bandeja (arranca como tras una
     // actualización).
     QTemporaryDir carpeta_trazas;
+    // El suelo en reposo abre una copia de la base: el motor embebido no deja que dos procesos
+    // abran el mismo fichero.
+    const QString copia_base = carpeta_trazas.filePath(QStringLiteral("SUELO.FDB"));
+    if (!QFile::copy(ajustes.ubicacion_base_datos().fichero, copia_base))
+        return 1;
     for (const bool en_bandeja : {false, true}) {
         const QString traza =
             carpeta_trazas.filePath(en_bandeja ? QStringLiteral("bandeja") : QStringLiteral("vista"));
@@ -267,7 +272,14 @@ int main(int argc, char **argv)
         ventana.setProcessChannelMode(QProcess::ForwardedChannels);
         ventana.start(QStringLiteral(ORVALIS_VENTANA_VACIA),
                       en_bandeja ? QStringList{QStringLiteral("--oculta")} : QStringList{});
-        if (!prueba.programa.waitForStarted() || !ventana.waitForStarted())
+        QProcess suelo;
+        suelo.setProcessEnvironment(entorno_suelo);
+        suelo.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList argumentos_suelo{QStringLiteral("--con-base"), copia_base};
+        if (en_bandeja)
+            argumentos_suelo << QStringLiteral("--oculta");
+        suelo.start(QStringLiteral(ORVALIS_VENTANA_VACIA), argumentos_suelo);
+        if (!prueba.programa.waitForStarted() || !ventana.waitForStarted() || !suelo.waitForStarted())
             return 1;
         // Lo que cuesta arrancar (y la primera pregunta por la aceptación) no cuenta: se mide
         // desde que los dos están en reposo.
@@ -275,9 +287,11 @@ int main(int argc, char **argv)
         const qint64 desde = QDateTime::currentMSecsSinceEpoch();
         const tipo_consumo programa_antes = Consumo(prueba.programa.processId());
         const tipo_consumo vacia_antes = Consumo(ventana.processId());
+        const tipo_consumo suelo_antes = Consumo(suelo.processId());
         ::sleep(unsigned(reposo));
         const tipo_consumo programa_despues = Consumo(prueba.programa.processId());
         const tipo_consumo vacia_despues = Consumo(ventana.processId());
+        const tipo_consumo suelo_despues = Consumo(suelo.processId());
         const qint64 hasta = QDateTime::currentMSecsSinceEpoch();
         const double cpu_programa = programa_despues.cpu_ms - programa_antes.cpu_ms;
         const double cpu_vacia = vacia_despues.cpu_ms - vacia_antes.cpu_ms;
@@ -287,12 +301,19 @@ int main(int argc, char **argv)
                     cpu_vacia > 0 ? cpu_programa / cpu_vacia : 0.0, programa_despues.rss_kib,
                     vacia_despues.rss_kib,
                     double(programa_despues.rss_kib) / double(std::max(1L, vacia_despues.rss_kib)));
+        std::printf(
+            "  suelo (ventana vacía con la base): CPU %.0f ms, memoria residente %ld KiB; programa/suelo "
+            "%.2f, suelo/vacía %.2f\n",
+            suelo_despues.cpu_ms - suelo_antes.cpu_ms, suelo_despues.rss_kib,
+            double(programa_despues.rss_kib) / double(std::max(1L, suelo_despues.rss_kib)),
+            double(suelo_despues.rss_kib) / double(std::max(1L, vacia_despues.rss_kib)));
         Escribir_Despertares("programa", programa_antes, programa_despues, reposo);
         Escribir_Temporizadores(traza, desde, hasta, reposo);
         Escribir_Despertares("ventana vacía", vacia_antes, vacia_despues, reposo);
         std::fflush(stdout);
         Terminar(prueba.programa);
         Terminar(ventana);
+        Terminar(suelo);
     }
     return 0;
 }
