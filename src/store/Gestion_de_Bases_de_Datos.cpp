@@ -356,7 +356,9 @@ bool tipo_conexion_bd::Abrir(const tipo_ubicacion_base_datos &donde, const QStri
     base.setHostName(ubicacion.servidor);
     base.setPort(ubicacion.puerto > 0 ? ubicacion.puerto : -1);
     base.setUserName(usuario);
-    base.setPassword(contraseña);
+    // El motor embebido no autentica: con la contraseña, el cliente calcularía para nada la
+    // clave de su protocolo de autenticación (unos 7 millones de instrucciones al arrancar).
+    base.setPassword(ubicacion.embebida() ? QString() : contraseña);
     base.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     en_uso = false;
     // Un servidor que acepta la conexión y no contesta dejaría la apertura esperando sin
