@@ -66,8 +66,9 @@ void Terminar(QProcess &proceso)
 }
 
 // Lo que la ventana vacía necesita para abrir la base como el programa: el firebird.conf de la
-// instalación, la carpeta de bloqueos del motor en la carpeta de ejecución y las credenciales
-// de la instalación (en las variables del cliente de Firebird, no en la línea de órdenes).
+// instalación, la carpeta de bloqueos del motor en la carpeta de ejecución y el usuario de la
+// instalación (en la variable del cliente de Firebird). Como al programa, al motor embebido no
+// se le da la contraseña: no autentica.
 QProcessEnvironment Entorno_Suelo(const tipo_programa_prueba &prueba, const tipo_ajustes_instalacion &ajustes)
 {
     QProcessEnvironment entorno = prueba.Entorno();
@@ -75,7 +76,7 @@ QProcessEnvironment Entorno_Suelo(const tipo_programa_prueba &prueba, const tipo
     entorno.insert(QStringLiteral("FIREBIRD_LOCK"),
                    entorno.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/firebird"));
     entorno.insert(QStringLiteral("ISC_USER"), ajustes.usuario_base_datos);
-    entorno.insert(QStringLiteral("ISC_PASSWORD"), ajustes.contrasena_base_datos);
+    entorno.remove(QStringLiteral("ISC_PASSWORD"));
     return entorno;
 }
 

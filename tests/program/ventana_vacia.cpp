@@ -1,8 +1,8 @@
 // Referencia de los bancos del programa: una ventana de Qt Widgets vacía con un temporizador
 // de 10 segundos. Escribe "mostrada" en la salida de errores en cuanto su ventana se ve.
 // Con `--con-base FICHERO` abre antes, con QtSql, esa base del motor embebido (como el
-// programa: juego de caracteres UTF8; el usuario y la contraseña, de ISC_USER e ISC_PASSWORD,
-// y el firebird.conf, de FIREBIRD): el suelo de lo que cuesta arrancar con la base. Entonces
+// programa: juego de caracteres UTF8, el usuario sin contraseña, de ISC_USER, y el
+// firebird.conf, de FIREBIRD): el suelo de lo que cuesta arrancar con la base. Entonces
 // SIGTERM la cierra como al programa, soltando la base: el motor no deja bloqueos a medias.
 #include <QApplication>
 #include <QFile>
