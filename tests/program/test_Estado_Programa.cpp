@@ -249,6 +249,9 @@ TEST_F(Estado_Programa, ElServidorDeAlertasCaidoYLasRespuestasDeAlerta)
 {
     ASSERT_NO_FATAL_FAILURE(Arrancar());
     ASSERT_NO_FATAL_FAILURE(Esperar_Estado(0, {}));
+    // La pregunta por los móviles del arranque ya ha llegado: si cayera con el servidor, su
+    // repetición al volver este daría la alarma por armada antes que el reenvío de la alerta.
+    ASSERT_TRUE(tipo_programa_prueba::Esperar([this] { return !prueba.Recibidos(2302).isEmpty(); }, 30000));
     prueba.servidores.kill();
     ASSERT_TRUE(prueba.servidores.waitForFinished(5000));
     const auto [codigo, salida] = prueba.Ejecutar_Otra({QStringLiteral("--alerta")});
@@ -264,8 +267,8 @@ TEST_F(Estado_Programa, ElServidorDeAlertasCaidoYLasRespuestasDeAlerta)
     // El servidor vuelve: el reenvío de la alerta llega a él (5 s después del fallo, o en el
     // siguiente intento, un minuto más tarde).
     ASSERT_TRUE(prueba.Arrancar_Servidores(_ESCENARIO));
-    ASSERT_NO_FATAL_FAILURE(Esperar_Estado(0, {}, 90000));
-    EXPECT_FALSE(prueba.Recibidos(2303).isEmpty());
+    EXPECT_TRUE(tipo_programa_prueba::Esperar([this] { return !prueba.Recibidos(2303).isEmpty(); }, 90000));
+    ASSERT_NO_FATAL_FAILURE(Esperar_Estado(0, {}));
     ASSERT_NO_FATAL_FAILURE(Terminar());
 }
 
