@@ -43,8 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvalis.es")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Lo que el programa carga en marcha y dpkg-shlibdeps no puede ver: el controlador QIBASE y el
-# complemento de plataforma de Qt, y el motor embebido de Firebird (complemento del cliente).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-ibase, qt6-qpa-plugins, firebird3.0-server-core")
+# complemento de plataforma de Qt, el motor embebido de Firebird (complemento del cliente) y
+# libcups, que se carga la primera vez que hace falta una impresora.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-ibase, qt6-qpa-plugins, firebird3.0-server-core, libcups2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

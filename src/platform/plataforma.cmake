@@ -19,7 +19,9 @@ add_library(orvalis_plataforma STATIC
 target_include_directories(orvalis_plataforma PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_plataforma
   PUBLIC orvalis_base Qt6::Core Qt6::Gui Qt6::Network
-  PRIVATE PkgConfig::XCB Cups::Cups Qt6::DBus)
+  PRIVATE PkgConfig::XCB Qt6::DBus ${CMAKE_DL_LIBS})
+# Solo las cabeceras de CUPS: la biblioteca se carga cuando hace falta la primera impresora.
+target_include_directories(orvalis_plataforma PRIVATE ${CUPS_INCLUDE_DIR})
 
 # La versión del programa, incrustada como nota ELF en cada programa que enlaza este objeto.
 add_library(orvalis_version_incrustada OBJECT Version_Incrustada.cpp)
