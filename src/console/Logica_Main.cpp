@@ -808,6 +808,7 @@ Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
     guardado.cambios = bd.Cambios_Moviles();
     guardado.añadido = vg_añadido_a_cadena_para_hash;
     const tipo_recuento_moviles recuento = Contar_Moviles_a_Llamar(bd);
+    bd.Conexion().Commit();
     guardado.cuenta = {recuento.reciben, recuento.filas - recuento.verificadas};
     // También la confirmación con que acaba: lo leído vale si es lo confirmado.
     guardado.al_dia = bd.Conexion().Sentencias_Fallidas() == fallos;
@@ -855,7 +856,6 @@ tipo_vector_alertas_pendientes Logica_Main::Leer_Alertas(const QString &union_y_
         cerrar_entrada();
     }
     consulta.consulta.finish();
-    bd.Conexion().Commit();
     return cola;
 }
 
@@ -873,6 +873,9 @@ void Logica_Main::Reconstruir_Colas()
                        "WHERE AL_Alertas.estado_alerta = 1 AND AL_LDAlertas.estado_ldalerta IN (-1, 2)"));
     for (tipo_alertas_pendientes &entrada : alertas_pendientes_de_confirmar_entregas)
         entrada.veces_pedida_confirmacion = _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR;
+    // Las dos lecturas van en una transacción: cada una que empieza escribe la cabecera de la
+    // base, y con las escrituras forzadas eso es una escritura síncrona más antes de la ventana.
+    bd.Conexion().Commit();
     posicion_tratada = -1;
     if (!alertas_pendientes_de_confirmar_entregas.isEmpty()) {
         Encender(T_Solicitar_Estado_Alertas_Entregadas, _INTERVALO_ESTADO_ENTREGAS_AL_ARRANCAR);

@@ -68,8 +68,6 @@ tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd)
             }
         }
     consulta.consulta.finish();
-    if (bd.Conexion().Transaccion_Activa())
-        bd.Conexion().Commit();
     return recuento;
 }
 

@@ -124,7 +124,8 @@ extern tipo_vg_datos_cliente vg_datos_cliente;
 extern tipo_vg_datos_movil vg_datos_movil;
 extern tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
 
-// Las filas de la lista de celulares a los que avisar y cuántas pasan su comprobación.
+// Las filas de la lista de celulares a los que avisar y cuántas pasan su comprobación. Lee en
+// la transacción de la conexión, que queda abierta: la termina quien llama.
 struct tipo_recuento_moviles {
     int filas = 0;
     int verificadas = 0;

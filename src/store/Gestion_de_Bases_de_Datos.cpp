@@ -718,7 +718,6 @@ bool Cargar_Longitud_Campos_Texto(tipo_consulta_bd &c, QString &error)
         }
     }
     c.consulta.finish();
-    c.conexion.Commit();
     return true;
 }
 

@@ -173,7 +173,8 @@ bool Ejecutar_Sentencia(tipo_consulta_bd &consulta, const QString &sql, const QV
 QString Cadena_Campos_Para_CRC(const tipo_tablas &tabla, const tipo_campos_registro &campos);
 
 // Lee del catálogo la longitud en caracteres de cada columna VARCHAR de las tablas. Sin
-// reintentos: el error vuelve en `error`.
+// reintentos: el error vuelve en `error`. Lee en la transacción de la conexión, que queda
+// abierta para lo que se lea después: la termina quien llama.
 bool Cargar_Longitud_Campos_Texto(tipo_consulta_bd &consulta, QString &error);
 
 void Valores_a_0(const tipo_tablas &tabla, const tipo_campos_registro &campos);
