@@ -166,9 +166,13 @@ void Recuento_Moviles(benchmark::State &estado)
         if (!modulo.bd.Insertar_T_AL_Moviles_a_Llamar(movil, true))
             estado.SkipWithError("no se pudo guardar el móvil");
     }
-    for (auto _ : estado)
-        if (Contar_Moviles_a_Llamar(modulo.bd).reciben != 3)
+    // Con la confirmación que termina su lectura, como en el estado de la alarma.
+    for (auto _ : estado) {
+        const tipo_recuento_moviles recuento = Contar_Moviles_a_Llamar(modulo.bd);
+        modulo.bd.Conexion().Commit();
+        if (recuento.reciben != 3)
             estado.SkipWithError("el recuento no da los tres móviles");
+    }
 }
 
 void Arranque(benchmark::State &estado)
