@@ -124,14 +124,14 @@ extern tipo_vg_datos_cliente vg_datos_cliente;
 extern tipo_vg_datos_movil vg_datos_movil;
 extern tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
 
-// Las filas de la lista de celulares a los que avisar y cuántas pasan su comprobación. Lee en
-// la transacción de la conexión, que queda abierta: la termina quien llama.
+// Las filas de la lista de celulares a los que avisar y cuántas pasan su comprobación.
 struct tipo_recuento_moviles {
     int filas = 0;
     int verificadas = 0;
     int reciben = 0; // verificadas y con las alertas activadas
     bool Sin_Verificar() const { return filas > 0 && verificadas == 0; }
 };
+// Lee en la transacción de la conexión, que queda abierta: la termina quien llama.
 tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd);
 
 // Cargador de la configuración: lee las entradas en los registros del proceso y lleva la

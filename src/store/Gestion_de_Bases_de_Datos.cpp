@@ -567,8 +567,10 @@ void Usar_Configuracion_Motor(const QString &carpeta)
     if (qEnvironmentVariableIsSet("FIREBIRD") ||
         !QFileInfo::exists(QDir(carpeta).filePath(QString::fromLatin1(_FICHERO_CONFIGURACION_MOTOR))))
         return;
-    // El motor solo busca aquí su firebird.conf: mensajes, extensiones y juegos de caracteres
-    // siguen en sus carpetas del sistema.
+    // El motor busca aquí su firebird.conf; sus mensajes y complementos siguen en las carpetas
+    // del sistema. El fbintl.conf del sistema pone el módulo de juegos de caracteres bajo esta
+    // raíz, donde no está: faltan los juegos que el motor no lleva dentro, y la base y la
+    // conexión son UTF8, que sí lleva.
     qputenv("FIREBIRD", QFile::encodeName(QDir(carpeta).absolutePath()));
     qCInfo(log_base_datos, "Configuración del motor: %s/%s", qPrintable(QDir(carpeta).absolutePath()),
            _FICHERO_CONFIGURACION_MOTOR);
