@@ -9,6 +9,11 @@ tipo_motivo_estado Motivo(const char *texto, const char *remedio)
     return {QString::fromUtf8(texto), QString::fromUtf8(remedio)};
 }
 
+tipo_motivo_estado Aviso(const char *texto, const char *remedio)
+{
+    return {QString::fromUtf8(texto), QString::fromUtf8(remedio), true};
+}
+
 } // namespace
 
 tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
@@ -40,10 +45,11 @@ tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
                               "Compruebe la conexión a Internet; las alertas se reenviarán solas."));
     if (e.red == tipo_red_estado::Desconectada)
         motivos.append(Motivo("el equipo no tiene red", "Compruebe el cable o la wifi."));
-    if (e.hay_impresora && !e.impresora_lista)
-        motivos.append(Motivo("la impresora del cajón no está disponible",
-                              "Enciéndala y compruebe su cola de impresión; sin ella el cajón no se abre."));
     estado.armada = motivos.isEmpty();
+    // Los avisos: la alerta llega a los móviles igual.
+    if (e.hay_impresora && !e.impresora_lista)
+        motivos.append(Aviso("la impresora del cajón no está disponible",
+                             "Enciéndala y compruebe su cola de impresión; sin ella el cajón no se abre."));
     return estado;
 }
 
@@ -59,13 +65,15 @@ QList<tipo_motivo_estado> Motivos_Nuevos(const tipo_estado_alarma *antes, const 
 
 QString Nombre_Estado_Alarma(const tipo_estado_alarma &estado)
 {
-    return estado.armada ? QStringLiteral("armada") : QStringLiteral("no armada");
+    if (!estado.armada)
+        return QStringLiteral("no armada");
+    return estado.Con_Avisos() ? QStringLiteral("armada con avisos") : QStringLiteral("armada");
 }
 
 QString Texto_Estado_Alarma(const tipo_estado_alarma &estado)
 {
     QString texto = QStringLiteral("Alarma ") + Nombre_Estado_Alarma(estado);
     for (const tipo_motivo_estado &motivo : estado.motivos)
-        texto += QStringLiteral("\n- ") + motivo.texto;
+        texto += (motivo.aviso ? QStringLiteral("\n- aviso: ") : QStringLiteral("\n- ")) + motivo.texto;
     return texto;
 }

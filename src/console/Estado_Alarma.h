@@ -1,7 +1,9 @@
 #pragma once
 // El estado de la alarma: "armada" cuando una pulsación de la tecla de alerta llega a los
-// móviles de la lista; si no, "no armada" con los motivos en textos cortos. Es una función de
-// datos sencillos que la consola reúne cada vez que algo cambia (y como mucho cada minuto).
+// móviles de la lista; si no, "no armada" con los motivos en textos cortos. Entre los dos,
+// "armada con avisos": la alerta llega, pero algo que la rodea falla (el cajón, por ejemplo).
+// Es una función de datos sencillos que la consola reúne cada vez que algo cambia (y como
+// mucho cada minuto).
 
 #include <QList>
 #include <QString>
@@ -29,17 +31,19 @@ struct tipo_entradas_estado_alarma {
     bool impresora_lista = false; // CUPS la tiene y acepta trabajos
 };
 
-// Un motivo de "no armada": qué pasa y qué hacer.
+// Un motivo de "no armada", o un aviso que la deja armada: qué pasa y qué hacer.
 struct tipo_motivo_estado {
     QString texto;
     QString remedio;
+    bool aviso = false; // no impide que la alerta llegue a los móviles
     bool operator==(const tipo_motivo_estado &) const = default;
 };
 
 struct tipo_estado_alarma {
-    bool armada = false;
-    QList<tipo_motivo_estado> motivos; // vacía cuando está armada
+    bool armada = false;               // ningún motivo que no sea un aviso
+    QList<tipo_motivo_estado> motivos; // primero los que la desarman, después los avisos
     bool operator==(const tipo_estado_alarma &) const = default;
+    bool Con_Avisos() const { return armada && !motivos.isEmpty(); }
 };
 
 tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &entradas);
@@ -48,8 +52,8 @@ tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &entr
 // pantalla de datos abierta no, porque quien la abrió la tiene delante.
 QList<tipo_motivo_estado> Motivos_Nuevos(const tipo_estado_alarma *antes, const tipo_estado_alarma &ahora);
 
-// "armada" o "no armada".
+// "armada", "armada con avisos" o "no armada".
 QString Nombre_Estado_Alarma(const tipo_estado_alarma &estado);
-// El estado y sus motivos en varias líneas: la sugerencia del icono de la bandeja y la
-// respuesta de `orvalis --estado`.
+// El estado y sus motivos en varias líneas (los avisos con "aviso: " delante): la sugerencia
+// del icono de la bandeja y la respuesta de `orvalis --estado`.
 QString Texto_Estado_Alarma(const tipo_estado_alarma &estado);

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -457,21 +458,26 @@ void TF_Main::Mostrar_Estado_Alarma(const tipo_estado_alarma &estado)
     ui->I_Logo01_01->setStyleSheet(estado.armada ? QString()
                                                  : QStringLiteral("border: 3px solid rgb(200, 0, 0);"));
 
-    // El aviso de la consola: cada motivo con lo que hay que hacer.
-    QString aviso = QStringLiteral("<b>ALARMA NO ARMADA</b>");
+    // El aviso de la consola: cada motivo con lo que hay que hacer; en rojo sin armar, en ámbar
+    // cuando está armada con avisos.
+    QString aviso = estado.armada ? QStringLiteral("<b>ALARMA ARMADA, CON AVISOS</b>")
+                                  : QStringLiteral("<b>ALARMA NO ARMADA</b>");
     for (const tipo_motivo_estado &motivo : estado.motivos)
         aviso += QStringLiteral("<br>&bull; <b>%1</b>: %2")
                      .arg(motivo.texto.toHtmlEscaped(), motivo.remedio.toHtmlEscaped());
     ui->L_Estado_Alarma->setText(aviso);
     ui->L_Estado_Alarma->setToolTip(texto);
-    ui->L_Estado_Alarma->setVisible(!estado.armada);
+    // La hoja de estilo del aviso elige los colores por esta propiedad.
+    ui->L_Estado_Alarma->setProperty("aviso", estado.Con_Avisos());
+    ui->L_Estado_Alarma->style()->polish(ui->L_Estado_Alarma);
+    ui->L_Estado_Alarma->setVisible(!estado.motivos.isEmpty());
     ui->L_Estado_Alarma->raise();
 
     if (!nuevos.isEmpty()) {
         QStringList motivos;
         for (const tipo_motivo_estado &motivo : nuevos)
             motivos << motivo.texto + QStringLiteral(". ") + motivo.remedio;
-        Notificar(QStringLiteral("Orvalis: alarma no armada"), motivos.join(u'\n'));
+        Notificar(QStringLiteral("Orvalis: alarma ") + Nombre_Estado_Alarma(estado), motivos.join(u'\n'));
     }
     // En Wayland el programa no ve la tecla: se recuerda una vez cómo se asigna.
     if (primera && Sesion_Wayland())

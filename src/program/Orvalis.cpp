@@ -33,7 +33,7 @@
 namespace {
 
 // Códigos de salida. Los de `--alerta` distintos de estos son los de Codigo_Resultado_Alerta;
-// `--estado` sale con 0 (armada) o 1 (no armada).
+// `--estado` sale con 0 (armada, también con avisos) o 1 (no armada).
 constexpr int _SALIDA_CORRECTA = 0;
 constexpr int _SALIDA_ERROR = 1;
 constexpr int _SALIDA_SIN_COPIA = 2;
@@ -53,8 +53,8 @@ constexpr const char *_TEXTO_USO =
     "Códigos de salida de --alerta: 0 lanzada, 2 el programa no está en marcha, 3 no contesta,\n"
     "4 ya se lanzó una hace menos de un minuto, 5 la pantalla de registro o de configuración\n"
     "está abierta, 6 tomada como prueba de tecla, 7 anotada sin enviar (faltan datos).\n"
-    "Códigos de salida de --estado: 0 armada, 1 no armada, 2 el programa no está en marcha,\n"
-    "3 no contesta.\n";
+    "Códigos de salida de --estado: 0 armada (también con avisos), 1 no armada, 2 el programa\n"
+    "no está en marcha, 3 no contesta.\n";
 
 // Lo que pide la línea de órdenes. Las órdenes sin ventanas se reconocen antes de crear la
 // aplicación gráfica, que sin pantalla no se puede crear.

@@ -30,7 +30,7 @@ tipo_entradas_estado_alarma Armada()
 struct tipo_caso {
     const char *nombre;
     std::function<void(tipo_entradas_estado_alarma &)> cambio;
-    QStringList motivos; // vacía: armada
+    QStringList motivos; // vacía: armada; "aviso: " delante, un aviso que la deja armada
 };
 
 QStringList Textos(const tipo_estado_alarma &estado)
@@ -38,9 +38,17 @@ QStringList Textos(const tipo_estado_alarma &estado)
     QStringList textos;
     for (const tipo_motivo_estado &motivo : estado.motivos) {
         EXPECT_FALSE(motivo.remedio.isEmpty()) << motivo.texto.toStdString();
-        textos << motivo.texto;
+        textos << (motivo.aviso ? QStringLiteral("aviso: ") : QString()) + motivo.texto;
     }
     return textos;
+}
+
+bool Solo_Avisos(const QStringList &motivos)
+{
+    for (const QString &motivo : motivos)
+        if (!motivo.startsWith(QStringLiteral("aviso: ")))
+            return false;
+    return true;
 }
 
 TEST(Estado_Alarma, CadaMotivoPorSeparado)
@@ -87,9 +95,10 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
          [](auto &e) { e.red = tipo_red_estado::Desconectada; },
          {QStringLiteral("el equipo no tiene red")}},
         {"red desconocida: armada", [](auto &e) { e.red = tipo_red_estado::Desconocida; }, {}},
+        // El cajón no abre, pero la alerta llega: armada con un aviso.
         {"impresora no lista",
          [](auto &e) { e.impresora_lista = false; },
-         {QStringLiteral("la impresora del cajón no está disponible")}},
+         {QStringLiteral("aviso: la impresora del cajón no está disponible")}},
         {"sin impresora configurada: armada",
          [](auto &e) {
              e.hay_impresora = false;
@@ -103,17 +112,20 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
              e.impresora_lista = false;
          },
          {QStringLiteral("el servidor de alertas no responde"), QStringLiteral("el equipo no tiene red"),
-          QStringLiteral("la impresora del cajón no está disponible")}},
+          QStringLiteral("aviso: la impresora del cajón no está disponible")}},
     };
     for (const tipo_caso &caso : casos) {
         SCOPED_TRACE(caso.nombre);
         tipo_entradas_estado_alarma entradas = Armada();
         caso.cambio(entradas);
         const tipo_estado_alarma estado = Evaluar_Estado_Alarma(entradas);
-        EXPECT_EQ(estado.armada, caso.motivos.isEmpty());
+        EXPECT_EQ(estado.armada, Solo_Avisos(caso.motivos));
+        EXPECT_EQ(estado.Con_Avisos(), estado.armada && !caso.motivos.isEmpty());
         EXPECT_EQ(Textos(estado), caso.motivos);
-        QString esperado =
-            caso.motivos.isEmpty() ? QStringLiteral("Alarma armada") : QStringLiteral("Alarma no armada");
+        QString esperado = QStringLiteral("Alarma ") + Nombre_Estado_Alarma(estado);
+        EXPECT_EQ(esperado, !estado.armada        ? QStringLiteral("Alarma no armada")
+                            : estado.Con_Avisos() ? QStringLiteral("Alarma armada con avisos")
+                                                  : QStringLiteral("Alarma armada"));
         for (const QString &motivo : caso.motivos)
             esperado += QStringLiteral("\n- ") + motivo;
         EXPECT_EQ(Texto_Estado_Alarma(estado), esperado);

@@ -364,7 +364,9 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     // La impresora deja de aceptar trabajos: se ve en la siguiente evaluación, y se notifica.
     *impresora_lista = false;
     ventana->Estado_Alarma();
-    QTRY_VERIFY(sugerencia().contains(QStringLiteral("- la impresora del cajón no está disponible")));
+    QTRY_VERIFY(sugerencia().contains(QStringLiteral("- aviso: la impresora del cajón no está disponible")));
+    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas\nAlarma armada con avisos\n")));
+    EXPECT_EQ(notificaciones.value(1).value(0), QStringLiteral("Orvalis: alarma armada con avisos"));
     ASSERT_EQ(notificaciones.size(), 2);
     EXPECT_TRUE(notificaciones[1][1].contains(QStringLiteral("la impresora del cajón no está disponible")));
     EXPECT_FALSE(notificaciones[1][1].contains(QStringLiteral("tecla")));

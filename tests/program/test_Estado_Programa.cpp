@@ -132,7 +132,7 @@ protected:
         const bool llegado = tipo_programa_prueba::Esperar(
             [&] {
                 ultimo = prueba.Ejecutar_Otra({QStringLiteral("--estado")});
-                return ultimo.first == codigo && ultimo.second.contains(codigo == 0 ? _ARMADA : motivo);
+                return ultimo.first == codigo && ultimo.second.contains(motivo.isEmpty() ? _ARMADA : motivo);
             },
             espera);
         ASSERT_TRUE(llegado) << "esperado " << codigo << " " << motivo.toStdString()
@@ -146,7 +146,7 @@ protected:
                 const qsizetype ultima = texto.lastIndexOf(QStringLiteral("Estado de la alarma: "));
                 const QString linea_ultima = texto.mid(ultima, texto.indexOf(u'\n', ultima) - ultima);
                 return ultima >= 0 && linea_ultima.startsWith(linea) &&
-                       (codigo == 0 || linea_ultima.contains(QStringLiteral("- ") + motivo));
+                       (motivo.isEmpty() || linea_ultima.contains(motivo));
             },
             5000))
             << "sin la línea del estado en el registro:\n"
@@ -239,7 +239,8 @@ TEST_F(Estado_Programa, LaColaDeCupsDetenida)
         return proceso.waitForFinished(20000) && proceso.exitCode() == 0;
     };
     ASSERT_TRUE(orden("cupsdisable", impresora.cola));
-    ASSERT_NO_FATAL_FAILURE(Esperar_Estado(1, _IMPRESORA));
+    // Sin cajón la alerta llega igual: armada, con el aviso.
+    ASSERT_NO_FATAL_FAILURE(Esperar_Estado(0, QStringLiteral("- aviso: ") + _IMPRESORA));
     ASSERT_TRUE(orden("cupsenable", impresora.cola));
     ASSERT_NO_FATAL_FAILURE(Esperar_Estado(0, {}));
     ASSERT_NO_FATAL_FAILURE(Terminar());
