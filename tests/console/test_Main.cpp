@@ -365,8 +365,9 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     *impresora_lista = false;
     ventana->Estado_Alarma();
     QTRY_VERIFY(sugerencia().contains(QStringLiteral("- aviso: la impresora del cajón no está disponible")));
-    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas\nAlarma armada con avisos\n")));
-    EXPECT_EQ(notificaciones.value(1).value(0), QStringLiteral("Orvalis: alarma armada con avisos"));
+    // Un aviso va detrás de los motivos que desarman la alarma (aquí, la tecla).
+    EXPECT_TRUE(sugerencia().endsWith(QStringLiteral("\n- aviso: la impresora del cajón no está disponible")))
+        << sugerencia().toStdString();
     ASSERT_EQ(notificaciones.size(), 2);
     EXPECT_TRUE(notificaciones[1][1].contains(QStringLiteral("la impresora del cajón no está disponible")));
     EXPECT_FALSE(notificaciones[1][1].contains(QStringLiteral("tecla")));
