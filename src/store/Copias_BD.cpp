@@ -82,17 +82,22 @@ bool Copiar(const tipo_base_a_copiar &base, const QString &copia, QString &error
     return Ejecutar_Servicio(base, peticion, error);
 }
 
-// Abre la base y la borra con el motor (que quita también el fichero).
-bool Abrir_y_Borrar(const tipo_base_a_copiar &base, QString &error)
+// Abre la base con el motor del proceso; si falla, el motivo queda en `estado`.
+bool Abrir(const tipo_base_a_copiar &base, isc_db_handle &asa, ISC_STATUS *estado)
 {
     QByteArray dpb(1, static_cast<char>(isc_dpb_version1));
     Anadir(dpb, isc_dpb_user_name, base.usuario, false);
     const QByteArray nombre = QFile::encodeName(base.fichero);
+    return isc_attach_database(estado, 0, nombre.constData(), &asa, static_cast<short>(dpb.size()),
+                               dpb.constData()) == 0;
+}
+
+// Abre la base y la borra con el motor (que quita también el fichero).
+bool Abrir_y_Borrar(const tipo_base_a_copiar &base, QString &error)
+{
     ISC_STATUS_ARRAY estado{};
     isc_db_handle asa = 0;
-    if (isc_attach_database(estado, 0, nombre.constData(), &asa, static_cast<short>(dpb.size()),
-                            dpb.constData()) != 0 ||
-        isc_drop_database(estado, &asa) != 0) {
+    if (!Abrir(base, asa, estado) || isc_drop_database(estado, &asa) != 0) {
         error = Texto_Estado_Motor(estado);
         if (asa != 0)
             isc_detach_database(estado, &asa);
@@ -182,13 +187,9 @@ bool Restaurar_Copia_BD(const tipo_base_a_copiar &destino, const QString &copia,
 
 std::optional<tipo_fallo_apertura> Probar_Apertura_BD(const tipo_base_a_copiar &base)
 {
-    QByteArray dpb(1, static_cast<char>(isc_dpb_version1));
-    Anadir(dpb, isc_dpb_user_name, base.usuario, false);
-    const QByteArray nombre = QFile::encodeName(base.fichero);
     ISC_STATUS_ARRAY estado{};
     isc_db_handle asa = 0;
-    if (isc_attach_database(estado, 0, nombre.constData(), &asa, static_cast<short>(dpb.size()),
-                            dpb.constData()) == 0) {
+    if (Abrir(base, asa, estado)) {
         isc_detach_database(estado, &asa);
         return std::nullopt;
     }
