@@ -148,16 +148,22 @@ bool Hacer_Copia_BD(const tipo_base_a_copiar &base, const QDateTime &momento, QS
     QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString copia = QDir(carpeta).filePath(_PREFIJO_COPIA + momento.toUTC().toString(_FORMATO_MOMENTO) +
                                                  _EXTENSION_COPIA);
+    // La copia se escribe con otro nombre y solo toma el suyo una vez comprobada: una copia a
+    // medias (el proceso terminado durante ella) nunca cuenta como copia. Lo que dejara una así
+    // se quita antes.
+    const QDir dir(carpeta);
+    for (const QString &resto : dir.entryList({_PREFIJO_COPIA + QStringLiteral("*.parcial*")}, QDir::Files))
+        QFile::remove(dir.filePath(resto));
+    const QString parcial = copia + QStringLiteral(".parcial");
     // La comprobación: la copia se restaura en un fichero aparte, que se abre y se borra.
     tipo_base_a_copiar prueba = base;
-    prueba.fichero = copia + QStringLiteral(".prueba.fdb");
-    QFile::remove(copia);
-    QFile::remove(prueba.fichero);
+    prueba.fichero = parcial + QStringLiteral(".fdb");
     QString motivo;
-    const bool hecha = Copiar(base, copia, motivo);
-    Solo_Usuario(copia);
-    if (!hecha || !Restaurar_Copia_BD(prueba, copia, motivo) || !Abrir_y_Borrar(prueba, motivo)) {
-        QFile::remove(copia);
+    const bool hecha = Copiar(base, parcial, motivo);
+    Solo_Usuario(parcial);
+    if (!hecha || !Restaurar_Copia_BD(prueba, parcial, motivo) || !Abrir_y_Borrar(prueba, motivo) ||
+        !(QFile::remove(copia) || !QFile::exists(copia)) || !QFile::rename(parcial, copia)) {
+        QFile::remove(parcial);
         QFile::remove(prueba.fichero);
         error = (hecha ? QStringLiteral("la copia %1 no pasa la comprobación y se ha borrado: %2")
                        : QStringLiteral("no se puede hacer la copia %1: %2"))

@@ -106,16 +106,28 @@ TEST_F(Copias, SeHacenConLaBaseAbiertaYQuedanLasTresUltimas)
 }
 
 // Una copia que no se deja comprobar (el fichero de la restauración de prueba está ocupado) se
-// borra y lo dice.
+// borra y lo dice; una a medias no cuenta.
 TEST_F(Copias, UnaCopiaQueNoPasaLaComprobacionSeBorra)
 {
     const QString copia = Carpeta_Copias_BD(base.Fichero()) + QStringLiteral("/orvalis-20260301-120000.fbk");
-    ASSERT_TRUE(QDir().mkpath(copia + QStringLiteral(".prueba.fdb")));
+    ASSERT_TRUE(QDir().mkpath(copia + QStringLiteral(".parcial.fdb")));
     QString error;
     EXPECT_FALSE(Hacer_Copia_BD(Base(), Momento(1), error));
     EXPECT_TRUE(error.contains(QStringLiteral("comprobación"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(copia));
+    EXPECT_FALSE(QFile::exists(copia + QStringLiteral(".parcial")));
     EXPECT_TRUE(Copias_BD(base.Fichero()).empty());
+
+    // Los restos de una copia a medias (el proceso terminó durante ella) no cuentan como copia
+    // y la siguiente los quita.
+    ASSERT_TRUE(QDir().rmdir(copia + QStringLiteral(".parcial.fdb")));
+    const QString resto =
+        Carpeta_Copias_BD(base.Fichero()) + QStringLiteral("/orvalis-20260228-120000.fbk.parcial");
+    ASSERT_TRUE(Escribir(resto, QByteArray(4096, 'x')));
+    EXPECT_TRUE(Copias_BD(base.Fichero()).empty());
+    ASSERT_TRUE(Hacer_Copia_BD(Base(), Momento(1), error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(resto));
+    EXPECT_EQ(Copias_BD(base.Fichero()).size(), 1u);
 }
 
 // Solo un fichero que el motor da por dañado es una base dañada; un fichero que falta o que otro
