@@ -14,13 +14,15 @@ fi
 
 # Ficheros de bloqueo del motor embebido que dejó un proceso muerto a mitad de arranque: con
 # ellos, todo proceso que abre una base espera para siempre. Se quitan solo si ningún proceso
-# tiene abierto ni mapeado nada de esa carpeta. El programa y orvalis-instalar los ponen en
-# $XDG_RUNTIME_DIR/firebird; los procesos de prueba que abren una base sin ellos, en
-# /tmp/firebird; FIREBIRD_LOCK, si está puesta, manda sobre las dos.
+# tiene abierto ni mapeado nada de esa carpeta. El programa y orvalis-instalar los ponen en la
+# carpeta "firebird" de la carpeta privada del usuario ($XDG_RUNTIME_DIR, /tmp/orvalis-<uid> o
+# ~/.orvalis-<uid>); los procesos de prueba que abren una base sin ellos, en /tmp/firebird;
+# FIREBIRD_LOCK, si está puesta, manda sobre todas.
 if [ -n "${FIREBIRD_LOCK:-}" ]; then
   carpetas_bloqueos=("$FIREBIRD_LOCK")
 else
-  carpetas_bloqueos=(/tmp/firebird)
+  usuario=$(id -u)
+  carpetas_bloqueos=(/tmp/firebird "/tmp/orvalis-$usuario/firebird" "${HOME:-}/.orvalis-$usuario/firebird")
   if [ -n "${XDG_RUNTIME_DIR:-}" ]; then carpetas_bloqueos+=("$XDG_RUNTIME_DIR/firebird"); fi
 fi
 for bloqueos_firebird in "${carpetas_bloqueos[@]}"; do

@@ -35,14 +35,35 @@ QMessageBox *Nuevo_Cuadro(QMessageBox::Icon icono, const QString &texto, bool es
     return cuadro;
 }
 
-bool Cuadro(const QString &texto, bool es_pregunta, QWidget *padre)
+bool Cuadro(const QString &texto, bool es_pregunta, QWidget *padre,
+            QMessageBox::Icon icono = QMessageBox::Information)
 {
     if (contestador_actual)
         return contestador_actual(texto, es_pregunta);
-    const std::unique_ptr<QMessageBox> cuadro(Nuevo_Cuadro(
-        es_pregunta ? QMessageBox::Question : QMessageBox::Information, texto, es_pregunta, padre));
+    const std::unique_ptr<QMessageBox> cuadro(
+        Nuevo_Cuadro(es_pregunta ? QMessageBox::Question : icono, texto, es_pregunta, padre));
     cuadro->exec();
     return es_pregunta && cuadro->buttonRole(cuadro->clickedButton()) == QMessageBox::YesRole;
+}
+
+// Un cuadro que no espera: el programa sigue atendiendo todo mientras está a la vista.
+void Cuadro_Sin_Espera(QMessageBox::Icon icono, const QString &texto, QWidget *dueño,
+                       const std::function<void()> &visto)
+{
+    if (contestador_actual) {
+        contestador_actual(texto, false);
+        if (visto)
+            visto();
+        return;
+    }
+    QMessageBox *cuadro = Nuevo_Cuadro(icono, texto, false, nullptr);
+    // Ya centrado en la pantalla; el dueño solo decide cuándo desaparece (a más tardar con él).
+    cuadro->setParent(dueño, cuadro->windowFlags());
+    cuadro->setAttribute(Qt::WA_DeleteOnClose);
+    cuadro->setModal(false);
+    if (visto)
+        QObject::connect(cuadro, &QMessageBox::finished, cuadro, [visto] { visto(); });
+    cuadro->show();
 }
 
 } // namespace
@@ -54,16 +75,17 @@ void Mostrar_Mensaje(const QString &texto, QWidget *padre)
 
 void Mostrar_Aviso(const QString &texto, QWidget *dueño)
 {
-    if (contestador_actual) {
-        contestador_actual(texto, false);
-        return;
-    }
-    QMessageBox *cuadro = Nuevo_Cuadro(QMessageBox::Warning, texto, false, nullptr);
-    // Ya centrado en la pantalla; el dueño solo decide cuándo desaparece (a más tardar con él).
-    cuadro->setParent(dueño, cuadro->windowFlags());
-    cuadro->setAttribute(Qt::WA_DeleteOnClose);
-    cuadro->setModal(false);
-    cuadro->show();
+    Cuadro_Sin_Espera(QMessageBox::Warning, texto, dueño, {});
+}
+
+void Mostrar_Aviso_Critico(const QString &texto, QWidget *dueño, std::function<void()> visto)
+{
+    Cuadro_Sin_Espera(QMessageBox::Critical, texto, dueño, visto);
+}
+
+void Mostrar_Error(const QString &texto, QWidget *padre)
+{
+    Cuadro(texto, false, padre, QMessageBox::Critical);
 }
 
 bool Preguntar_Si_No(const QString &texto, QWidget *padre)

@@ -17,6 +17,12 @@ void Mostrar_Mensaje(const QString &texto, QWidget *padre = nullptr);
 // cierra con "Aceptar" o, si sigue abierto, cuando se destruye `dueño`.
 void Mostrar_Aviso(const QString &texto, QWidget *dueño);
 
+// Como Mostrar_Aviso, con el icono de error crítico; `visto` se llama cuando el usuario lo cierra.
+void Mostrar_Aviso_Critico(const QString &texto, QWidget *dueño, std::function<void()> visto);
+
+// Como Mostrar_Mensaje, con el icono de error crítico.
+void Mostrar_Error(const QString &texto, QWidget *padre = nullptr);
+
 // Pregunta `texto` con los botones "Sí" y "No"; true si se contesta "Sí".
 bool Preguntar_Si_No(const QString &texto, QWidget *padre = nullptr);
 

@@ -50,6 +50,11 @@ tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
     if (e.hay_impresora && !e.impresora_lista)
         motivos.append(Aviso("la impresora del cajón no está disponible",
                              "Enciéndala y compruebe su cola de impresión; sin ella el cajón no se abre."));
+    if (!e.copia_restaurada.isEmpty())
+        motivos.append({QStringLiteral("base de datos restaurada de la copia del ") + e.copia_restaurada,
+                        QStringLiteral("Lo guardado después de esa copia puede faltar: revise los móviles y "
+                                       "los datos del cliente, y cierre el mensaje."),
+                        true});
     return estado;
 }
 

@@ -29,6 +29,9 @@ struct tipo_entradas_estado_alarma {
     tipo_red_estado red = tipo_red_estado::Desconocida;
     bool hay_impresora = false;   // hay una impresora del cajón configurada
     bool impresora_lista = false; // CUPS la tiene y acepta trabajos
+    // La fecha de la copia de seguridad con que se restauró al arrancar una base dañada, mientras
+    // el usuario no ha visto el mensaje que lo dice; vacía si no hubo restauración.
+    QString copia_restaurada;
 };
 
 // Un motivo de "no armada", o un aviso que la deja armada: qué pasa y qué hacer.

@@ -194,9 +194,11 @@ void Logica_Main::Cerrar()
 
 // ---------------------------------------------------------------- guardar alertas
 
-bool Logica_Main::Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas)
+bool Logica_Main::Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas,
+                                 bool otra_vez)
 {
-    if (!bd.Insertar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas))
+    if (!(otra_vez ? bd.Volver_a_Guardar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas)
+                   : bd.Insertar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas)))
         return false;
     ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
     return true;
@@ -217,7 +219,7 @@ void Logica_Main::Renumerar_Sin_Guardar(tipo_alertas_pendientes &entrada)
 }
 
 // Guarda el estado de una alerta de las colas; la que se envió sin poder guardarse se guarda
-// entera, con sus filas de entrega.
+// entera, con sus filas de entrega, o solo su estado si su primera escritura sí llegó.
 void Logica_Main::Guardar_Estado_Alerta(tipo_al_alertas &alerta)
 {
     const auto sin_guardar = alertas_sin_guardar.find(alerta.id_alerta);
@@ -225,7 +227,7 @@ void Logica_Main::Guardar_Estado_Alerta(tipo_al_alertas &alerta)
         bd.Insertar_T_AL_Alertas(alerta, true);
         return;
     }
-    if (Guardar_Alerta(alerta, sin_guardar.value())) {
+    if (Guardar_Alerta(alerta, sin_guardar.value(), true)) {
         qCInfo(log_consola, "La alerta %d, enviada sin poder guardarse, ya está en la base de datos",
                alerta.id_alerta);
         alertas_sin_guardar.erase(sin_guardar);

@@ -232,8 +232,10 @@ private:
     void Reservar_Id_Alerta();
     std::int32_t Tomar_Id_Alerta();
 
-    // Guarda la alerta nueva con sus filas de entrega, con su clave, en una transacción.
-    bool Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas);
+    // Guarda la alerta nueva con sus filas de entrega, con su clave, en una transacción. Con
+    // `otra_vez`, una que se dio por no guardada y que pudo quedar en la base.
+    bool Guardar_Alerta(tipo_al_alertas &alerta, std::vector<tipo_al_ldalertas> &ldalertas,
+                        bool otra_vez = false);
     // Una alerta enviada sin guardar que aún no llegó al servidor pasa a una clave nueva.
     void Renumerar_Sin_Guardar(tipo_alertas_pendientes &entrada);
     void Guardar_Estado_Alerta(tipo_al_alertas &alerta);

@@ -348,6 +348,12 @@ void TF_Main::Preparar_Red()
                 &TF_Main::Pedir_Evaluacion_Estado);
 }
 
+void TF_Main::Aviso_Copia_Restaurada(const QString &fecha)
+{
+    copia_restaurada = fecha;
+    Pedir_Evaluacion_Estado();
+}
+
 void TF_Main::Pedir_Evaluacion_Estado()
 {
     // Antes de la primera evaluación no hace falta pedir otra.
@@ -382,6 +388,7 @@ tipo_entradas_estado_alarma TF_Main::Entradas_Estado_Alarma()
     entradas.moviles_danados = moviles_lista.danados;
     entradas.base_datos_escribe = base_datos_escribe;
     entradas.servidor_alcanzado = servidor_alcanzado;
+    entradas.copia_restaurada = copia_restaurada;
     entradas.red = tipo_red_estado::Desconocida;
     if (const QNetworkInformation *red = QNetworkInformation::instance()) {
         switch (red->reachability()) {

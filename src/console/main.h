@@ -92,6 +92,9 @@ public:
     // Pide una evaluación del estado de la alarma en cuanto el bucle de mensajes quede libre
     // (varias peticiones seguidas dan una sola).
     void Pedir_Evaluacion_Estado();
+    // La base se restauró al arrancar de la copia de esa fecha: un aviso en el estado de la
+    // alarma hasta que el usuario cierra el mensaje que lo dice (entonces, con la fecha vacía).
+    void Aviso_Copia_Restaurada(const QString &fecha);
     bool Restaurar_Aplicacion();
     void Cerrar_Consola();
     void Alertas_Renumeradas();
@@ -161,6 +164,7 @@ private:
     bool red_preparada = false; // la información de red del sistema ya se ha pedido
     bool base_datos_escribe = true;
     bool servidor_alcanzado = true;
+    QString copia_restaurada;
     // La comprobación de la impresora va fuera del hilo principal (CUPS puede tardar): vale
     // la última respuesta, de esa impresora. Va siempre al mismo hilo, que espera sin
     // despertar entre una y otra: ni un hilo nuevo cada minuto ni una conexión nueva con CUPS.

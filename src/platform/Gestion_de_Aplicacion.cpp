@@ -1,4 +1,5 @@
 #include "Gestion_de_Aplicacion.h"
+#include "Carpeta_Privada.h"
 #include "Mensajes_Aplicacion.h"
 #include "Registro_Diagnostico.h"
 
@@ -126,8 +127,6 @@ int Abrir_Fichero_Cerrojo(const QByteArray &ruta)
     return -1;
 }
 
-QString Carpeta_Usuario();
-
 // El cerrojo de la máquina; si su fichero no se puede usar (otra cosa que un fichero normal,
 // un enlace), el de la carpeta privada del usuario, que nadie más puede ocupar: así al menos
 // este usuario no tiene dos copias.
@@ -140,7 +139,7 @@ int Abrir_Cerrojo(const QString &nombre, QByteArray &ruta)
         return fd;
     qCWarning(log_plataforma, "una sola copia: no se puede usar %s (%s); se usa el cerrojo del usuario",
               ruta.constData(), Texto_Error(errno).constData());
-    const QString propia = Carpeta_Usuario();
+    const QString propia = Carpeta_Privada_Usuario();
     if (propia.isEmpty())
         return -1;
     ruta = QFile::encodeName(propia + fichero);
@@ -182,32 +181,9 @@ constexpr quint32 _TAMANO_MAXIMO_TEXTO_RESPUESTA = 65536;
 // El canal en el que escucha este proceso.
 QPointer<QLocalServer> vg_servidor_ventana;
 
-// Carpeta privada del usuario para el canal: la de ejecución de la sesión, una propia en /tmp
-// o, si otro usuario ocupó ese nombre en /tmp, una propia en la carpeta personal.
-QString Carpeta_Usuario()
-{
-    const auto privada = [](const QByteArray &ruta) {
-        struct stat datos;
-        return lstat(ruta.constData(), &datos) == 0 && S_ISDIR(datos.st_mode) && datos.st_uid == geteuid() &&
-               (datos.st_mode & 077) == 0;
-    };
-    const QByteArray sesion = qgetenv("XDG_RUNTIME_DIR");
-    if (!sesion.isEmpty() && privada(sesion))
-        return QFile::decodeName(sesion);
-    const QByteArray usuario = QByteArray::number(geteuid());
-    for (const QByteArray &propia : {QFile::encodeName(QDir::tempPath()) + "/orvalis-" + usuario,
-                                     QFile::encodeName(QDir::homePath()) + "/.orvalis-" + usuario}) {
-        mkdir(propia.constData(), 0700);
-        if (privada(propia))
-            return QFile::decodeName(propia);
-        qCWarning(log_plataforma, "ventana: %s no es una carpeta privada del usuario", propia.constData());
-    }
-    return {};
-}
-
 QString Canal_de_Ventana(const QString &nombre_ventana)
 {
-    const QString carpeta = Carpeta_Usuario();
+    const QString carpeta = Carpeta_Privada_Usuario();
     if (carpeta.isEmpty())
         return {};
     return carpeta + QStringLiteral("/orvalis-") + Nombre_Seguro(nombre_ventana) + QStringLiteral(".ventana");

@@ -1,12 +1,12 @@
 #include "Servidor_Firebird.h"
 
+#include "Carpeta_Privada.h"
 #include "Registro_Diagnostico.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <ibase.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -60,16 +60,18 @@ bool Servidor_BD_Atiende(const tipo_ubicacion_base_datos &ubicacion, const QStri
     return atiende;
 }
 
-void Preparar_Bloqueos_Firebird()
+bool Preparar_Bloqueos_Firebird()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        return;
-    const QString ejecucion = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (ejecucion.isEmpty() || QDir::isRelativePath(ejecucion) || !QFileInfo(ejecucion).isDir())
-        return;
-    const QString bloqueos = QDir(ejecucion).filePath(QStringLiteral("firebird"));
-    if (!QDir().mkpath(bloqueos))
-        return;
-    QFile::setPermissions(bloqueos, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return true;
+    const QString privada = Carpeta_Privada_Usuario();
+    const QString bloqueos = privada.isEmpty() ? QString() : privada + QStringLiteral("/firebird");
+    if (!bloqueos.isEmpty())
+        mkdir(QFile::encodeName(bloqueos).constData(), 0700);
+    if (!Carpeta_Privada(bloqueos)) {
+        qCCritical(log_base_datos, "No hay carpeta privada para los ficheros de bloqueo de la base de datos");
+        return false;
+    }
     qputenv("FIREBIRD_LOCK", QFile::encodeName(bloqueos));
+    return true;
 }

@@ -15,9 +15,10 @@ inline constexpr int _ESPERA_CONEXION_SERVIDOR_BD_S = 1;
 bool Servidor_BD_Atiende(const tipo_ubicacion_base_datos &ubicacion, const QString &usuario,
                          const QString &contraseña, int segundos = _ESPERA_CONEXION_SERVIDOR_BD_S);
 
-// Los ficheros de bloqueo del motor embebido van a la carpeta de ejecución del usuario
-// ($XDG_RUNTIME_DIR/firebird) salvo que FIREBIRD_LOCK diga otra. La carpeta común
-// /tmp/firebird puede ser de otro usuario (la crea el servidor del sistema, o el primero que
-// usa el motor) y entonces un usuario corriente no podría abrir su propia base. Se llama al
-// principio del proceso, antes de usar el motor.
-void Preparar_Bloqueos_Firebird();
+// Los ficheros de bloqueo del motor embebido van a una carpeta "firebird" dentro de la carpeta
+// privada del usuario (Carpeta_Privada_Usuario) salvo que FIREBIRD_LOCK diga otra. Nunca a la
+// común /tmp/firebird, que otro usuario puede crear antes (y así impedir la apertura) o llenar
+// de enlaces. Sin ninguna carpeta privada (la temporal y la personal ocupadas por otro usuario),
+// false y una línea crítica en el registro. Se llama al principio del proceso, antes de usar el
+// motor.
+bool Preparar_Bloqueos_Firebird();

@@ -108,10 +108,14 @@ int Pedir_a_Copia_en_Marcha(unsigned id_mensaje, const char *que)
 }
 
 // Un mensaje de una comprobación fallida, en un cuadro centrado en la pantalla.
-int Fallo_de_Arranque(const QString &texto, int salida = _SALIDA_ERROR)
+int Fallo_de_Arranque(const QString &texto, int salida = _SALIDA_ERROR, bool critico = false)
 {
     qCCritical(log_consola, "%s", qPrintable(texto));
-    if (!Fin_Sesion_Pedida())
+    if (Fin_Sesion_Pedida())
+        return salida;
+    if (critico)
+        Mostrar_Error(texto);
+    else
         Mostrar_Mensaje(texto);
     return salida;
 }
@@ -193,7 +197,9 @@ int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
         tipo_ventanas_programa ventanas;
         QString error;
         if (!ventanas.Crear(error)) {
-            resultado = Fin_Sesion_Pedida() ? _SALIDA_CORRECTA : Fallo_de_Arranque(error);
+            resultado = Fin_Sesion_Pedida()
+                            ? _SALIDA_CORRECTA
+                            : Fallo_de_Arranque(error, _SALIDA_ERROR, ventanas.Error_Critico());
         } else {
             // La otra copia que arranque encuentra esta cuando ya tiene sus ventanas.
             Publicar_Ventana(nombre);
@@ -214,6 +220,9 @@ int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
             ventanas.Mostrar_Primera_Ventana();
             resultado = QApplication::exec();
             reiniciar = vg_configuracion_alerta_pc.reiniciar_alerta;
+            // Por "Salir", no por fin de sesión ni para dar paso a la versión nueva.
+            if (!Fin_Sesion_Pedida() && !reiniciar)
+                ventanas.Copia_al_Salir();
         }
     }
     // La base ya está suelta (las ventanas no existen); el motor se para. Solo entonces la

@@ -3,6 +3,7 @@
 #include "Ajustes_Instalacion.h"
 #include "Anuncios.h"
 #include "Consultas_BD.h"
+#include "Copias_Automaticas.h"
 #include "Entrada.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -11,6 +12,7 @@
 #include "Informacion.h"
 #include "Logica_Primero_MainForm.h"
 #include "Main_Actualizaciones_Alerta.h"
+#include "Mensajes_Usuario.h"
 #include "NXA_Servidores_de_Alerta.h"
 #include "Primero_MainForm.h"
 #include "Recoger_Datos_de_Cliente.h"
@@ -36,6 +38,15 @@ namespace {
 constexpr qint64 _ESPERA_BASE_EN_USO = 15000;     // ms
 constexpr unsigned long _PAUSA_BASE_EN_USO = 250; // ms
 
+// La copia al salir no alarga el cierre más de la mitad del plazo de un fin de sesión.
+constexpr std::chrono::milliseconds _PLAZO_COPIA_AL_SALIR{_PLAZO_FIN_SESION_MS / 2};
+
+// La fecha de una copia de seguridad para el usuario, en la hora local.
+QString Fecha_Copia(const QDateTime &momento)
+{
+    return momento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
 // Una ventana creada después del arranque, ya con el título de todas.
 template <class V, class... A> std::unique_ptr<V> Nueva_Ventana(A &&...argumentos)
 {
@@ -51,6 +62,7 @@ tipo_ventanas_programa::tipo_ventanas_programa() = default;
 tipo_ventanas_programa::~tipo_ventanas_programa()
 {
     // En el orden inverso al de creación.
+    copias.reset();
     registro.reset();
     anuncios.reset();
     actualizaciones.reset();
@@ -76,7 +88,15 @@ bool tipo_ventanas_programa::Crear(QString &error)
     // Tras una actualización, la copia anterior puede tener aún la base abierta unos segundos.
     QElapsedTimer reloj;
     reloj.start();
+    bool restauracion_probada = false;
     while (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error)) {
+        if (!consultas->Base_en_Uso() && !restauracion_probada) {
+            restauracion_probada = true;
+            if (Restaurar_si_Danada(error)) {
+                error.clear();
+                continue;
+            }
+        }
         if (!consultas->Base_en_Uso() || reloj.elapsed() > _ESPERA_BASE_EN_USO || Fin_Sesion_Pedida())
             return false;
         qCInfo(log_consola, "La base de datos está en uso por otro proceso; se vuelve a intentar");
@@ -88,12 +108,44 @@ bool tipo_ventanas_programa::Crear(QString &error)
     Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
                     Patron_Programas_Apartados(programa.fileName()), false);
     Rellenar_Direcciones_Servidores();
+    copias = std::make_unique<tipo_copias_automaticas>(vg_ajustes_instalacion.ubicacion_base_datos(),
+                                                       vg_ajustes_instalacion.usuario_base_datos,
+                                                       vg_ajustes_instalacion.contrasena_base_datos);
+    copias->Arrancar();
 
     main = std::make_unique<TF_Main>(*consultas);
     actualizaciones = std::make_unique<TF_Main_Actualizaciones_Alerta>(*consultas);
 
     Conectar();
     return true;
+}
+
+bool tipo_ventanas_programa::Restaurar_si_Danada(QString &error)
+{
+    const tipo_ubicacion_base_datos ubicacion = vg_ajustes_instalacion.ubicacion_base_datos();
+    if (!ubicacion.embebida())
+        return false;
+    const tipo_base_a_copiar base{ubicacion.fichero, vg_ajustes_instalacion.usuario_base_datos,
+                                  vg_ajustes_instalacion.contrasena_base_datos};
+    const std::optional<tipo_fallo_apertura> fallo = Probar_Apertura_BD(base);
+    if (!fallo || !fallo->dañada)
+        return false;
+    qCCritical(log_consola, "La base de datos %s está dañada: %s", qPrintable(ubicacion.fichero),
+               qPrintable(fallo->texto));
+    restauracion = Restaurar_Base_Danada(base, QDateTime::currentDateTimeUtc());
+    if (restauracion.restaurada) {
+        qCCritical(log_consola,
+                   "Base de datos restaurada de la copia de seguridad del %s; la dañada está en %s",
+                   qPrintable(Fecha_Copia(restauracion.momento)), qPrintable(restauracion.apartada));
+        return true;
+    }
+    error_critico = true;
+    error += restauracion.apartada.isEmpty()
+                 ? QStringLiteral("\n\nLa base de datos está dañada y no se ha podido apartar.")
+                 : QStringLiteral("\n\nLa base de datos está dañada y no hay ninguna copia de seguridad que "
+                                  "se pueda restaurar. La base dañada se ha apartado en %1.")
+                       .arg(restauracion.apartada);
+    return false;
 }
 
 void tipo_ventanas_programa::Mostrar(QWidget *ventana)
@@ -269,9 +321,28 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
         qCInfo(log_consola, "Primera ventana mostrada: %s", qPrintable(primera->objectName()));
     });
     QTimer::singleShot(0, main.get(), [this] { Anuncios(); });
+    if (restauracion.restaurada) {
+        const QString fecha = Fecha_Copia(restauracion.momento);
+        main->Aviso_Copia_Restaurada(fecha);
+        Mostrar_Aviso_Critico(
+            QStringLiteral(
+                "La base de datos estaba dañada y se ha restaurado la copia de seguridad del %1.\n\n"
+                "Lo que se guardó después de esa copia puede faltar: cambios en la lista de "
+                "móviles, en los datos del cliente o en la configuración, y las alertas de "
+                "después en el histórico (las que llegaron al servidor están en el servicio). "
+                "Compruébelo y avise al servicio técnico.\n\nLa base dañada se ha guardado en %2.")
+                .arg(fecha, restauracion.apartada),
+            main.get(), [this] { main->Aviso_Copia_Restaurada({}); });
+    }
 }
 
 void tipo_ventanas_programa::Cerrar()
 {
     main->Cerrar_Consola();
+}
+
+void tipo_ventanas_programa::Copia_al_Salir()
+{
+    if (copias)
+        copias->Copia_al_Salir(_PLAZO_COPIA_AL_SALIR);
 }

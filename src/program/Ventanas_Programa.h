@@ -11,11 +11,14 @@
 // decisión llega un segundo después). Un gancho que solo pregunta por una ventana que aún no
 // existe tiene su respuesta sin crearla: no está a la vista ni espera nada.
 
+#include "Copias_BD.h"
+
 #include <QString>
 
 #include <memory>
 
 class QWidget;
+class tipo_copias_automaticas;
 class TF_Anuncios;
 class TF_Configuracion;
 class TF_Consultas_BD;
@@ -44,8 +47,16 @@ public:
     // de la consola.
     void Cerrar();
 
+    // Crear falló con una base dañada que no se pudo restaurar: el mensaje va como error crítico.
+    bool Error_Critico() const { return error_critico; }
+    // Al salir por "Salir" (no por fin de sesión): la copia de seguridad si toca y cabe.
+    void Copia_al_Salir();
+
 private:
     void Conectar();
+    // Una base que el motor da por dañada se aparta y se restaura su copia más nueva: true si hay
+    // base que volver a abrir; si no, `error` dice además dónde quedó la dañada.
+    bool Restaurar_si_Danada(QString &error);
     void Mostrar(QWidget *ventana);
 
     // Cada ventana que empieza oculta, creada y conectada la primera vez que se pide.
@@ -67,4 +78,7 @@ private:
     std::unique_ptr<TF_Main_Actualizaciones_Alerta> actualizaciones;
     std::unique_ptr<TF_Anuncios> anuncios;
     std::unique_ptr<TF_Registro> registro;
+    std::unique_ptr<tipo_copias_automaticas> copias;
+    tipo_base_restaurada restauracion;
+    bool error_critico = false;
 };

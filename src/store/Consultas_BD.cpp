@@ -55,9 +55,15 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
     vg_añadido_a_cadena_para_hash = Añadido_Base();
     if (!configuracion.Cargar_Configuracion(*this, error))
         return false;
-    // Una lectura que falla al arrancar para el arranque: no se toma por una fila que falta.
-    const std::uint64_t fallos_antes = UC_Alertas.Sentencias_Fallidas();
+    // Los logotipos no hacen falta para estar en guardia: si no se pueden leer, se dice en el
+    // registro y las ventanas los muestran como ausentes.
+    const std::uint64_t fallos_logotipos = UC_Alertas.Sentencias_Fallidas();
     Cargar_Logotipos();
+    if (UC_Alertas.Sentencias_Fallidas() != fallos_logotipos)
+        qCWarning(log_base_datos, "Sin logotipos: %s", qPrintable(Texto_Error_Lectura(UC_Alertas)));
+    // Cualquier otra lectura que falla al arrancar para el arranque: no se toma por una fila que
+    // falta (sin la versión del esquema, la actualización no podría decidir).
+    const std::uint64_t fallos_antes = UC_Alertas.Sentencias_Fallidas();
     Actualizar_Version_de_la_BBDD(*this, UC_Alertas, Q_Consulta);
     if (UC_Alertas.Sentencias_Fallidas() != fallos_antes) {
         error = Texto_Error_Lectura(UC_Alertas);
@@ -250,8 +256,9 @@ const std::vector<tipo_al_moviles_a_llamar> &TF_Consultas_BD::Destinatarios_Aler
 
 void TF_Consultas_BD::Leer_Destinatarios()
 {
-    destinatarios.clear();
-    destinatarios_añadido = vg_añadido_a_cadena_para_hash;
+    // Lo leído sustituye a la lista solo si la lectura y su confirmación salen bien: una lectura
+    // fallida deja la última lista comprobada, y la alerta va a ella.
+    std::vector<tipo_al_moviles_a_llamar> leidos;
     bool correcto = Ejecutar_Sentencia(
         Q_Consulta,
         QStringLiteral("SELECT * FROM AL_Moviles_a_Llamar WHERE activado=1 ORDER BY id_movil_a_llamar"));
@@ -260,12 +267,16 @@ void TF_Consultas_BD::Leer_Destinatarios()
             tipo_al_moviles_a_llamar movil;
             if (Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, Q_Consulta.consulta, QString(),
                                            false))
-                destinatarios.push_back(movil);
+                leidos.push_back(movil);
         }
     Q_Consulta.consulta.finish();
     // Lo leído vale mientras sea lo confirmado: si la confirmación falla, se vuelve a leer.
     correcto = UC_Alertas.Commit() && correcto;
     destinatarios_al_dia = correcto;
+    if (!correcto)
+        return;
+    destinatarios = std::move(leidos);
+    destinatarios_añadido = vg_añadido_a_cadena_para_hash;
 }
 
 // ---------------------------------------------------------------- AL_Alertas
@@ -373,6 +384,22 @@ bool TF_Consultas_BD::Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alert
         ldalerta.id_ldalerta = 0;
     qCWarning(log_base_datos, "No se pudo guardar la alerta con sus entregas; no queda nada de ella");
     return Anotar_Escritura(false);
+}
+
+bool TF_Consultas_BD::Volver_a_Guardar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
+                                                                  std::vector<tipo_al_ldalertas> &ldalertas)
+{
+    // Sin comprobar la suma de la fila: la que está se vuelve a escribir entera.
+    if (!Ejecutar_Sentencia(Q_Consulta,
+                            QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE id_alerta=? AND "
+                                           "fecha_hora_c_U_alerta=?"),
+                            {alerta.id_alerta, qlonglong(alerta.fecha_hora_cliente_UTC_alerta)}))
+        return Anotar_Escritura(false);
+    const bool ya_esta = Q_Consulta.consulta.next() && Q_Consulta.consulta.value(0).toInt() > 0;
+    Q_Consulta.consulta.finish();
+    if (ya_esta)
+        return Insertar_T_AL_Alertas(alerta, true);
+    return Insertar_T_AL_Alertas_con_LDAlertas(alerta, ldalertas);
 }
 
 void TF_Consultas_BD::Preparar_Alerta(std::int32_t entregas)

@@ -84,7 +84,7 @@ public:
     // pasan su comprobación, por clave. Se guardan en memoria ya comprobados y se vuelven a leer
     // tras cada cambio de la tabla (que solo cambia con las operaciones de este módulo): enseguida
     // si el cambio se ha confirmado, y si no, en la siguiente petición, que confirma lo pendiente.
-    // Una lectura fallida da la lista vacía y se repite en la siguiente petición.
+    // Una lectura fallida deja la última lista leída bien y se repite en la siguiente petición.
     const std::vector<tipo_al_moviles_a_llamar> &Destinatarios_Alerta();
     // Cuántas veces ha cambiado la tabla con las operaciones de este módulo: quien guarda en
     // memoria algo sacado de ella sabe así si sigue al día.
@@ -109,6 +109,12 @@ public:
     // vuelven a 0.
     bool Insertar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
                                              std::vector<tipo_al_ldalertas> &ldalertas);
+    // Otra vez una alerta cuya escritura se dio por fallida: su confirmación pudo llegar a la
+    // base sin que llegara la respuesta (una conexión con el servidor cortada en medio). Si la
+    // alerta ya está, con su clave y su momento, quedó entera con sus entregas y solo se escribe
+    // su fila; si no, se guarda como nueva, como Insertar_T_AL_Alertas_con_LDAlertas.
+    bool Volver_a_Guardar_T_AL_Alertas_con_LDAlertas(tipo_al_alertas &alerta,
+                                                     std::vector<tipo_al_ldalertas> &ldalertas);
     // Deja lista la próxima alerta: sus sentencias preparadas, claves de entrega reservadas para
     // `entregas` filas y los destinatarios leídos. Lo que falle se hará al guardarla.
     void Preparar_Alerta(std::int32_t entregas);

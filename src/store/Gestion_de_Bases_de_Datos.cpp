@@ -160,6 +160,16 @@ bool Error_Base_en_Uso(const QSqlError &error)
 
 // ---------------------------------------------------------------- sentencias del motor
 
+QString Texto_Estado_Motor(const std::intptr_t *estado)
+{
+    QStringList lineas;
+    char texto[512];
+    const ISC_STATUS *p = estado;
+    while (fb_interpret(texto, sizeof texto, &p) > 0)
+        lineas << QString::fromUtf8(texto).trimmed();
+    return lineas.join(QLatin1String(" - "));
+}
+
 namespace {
 
 // Una sentencia preparada con la API del motor y los parámetros que describe.
@@ -170,17 +180,6 @@ struct tipo_sentencia_motor {
     std::vector<std::vector<std::int64_t>> datos;
     std::vector<short> nulos;
 };
-
-// El texto del error que el motor ha dejado en `estado`.
-QString Texto_Estado(const ISC_STATUS *estado)
-{
-    QStringList lineas;
-    char texto[512];
-    const ISC_STATUS *p = estado;
-    while (fb_interpret(texto, sizeof texto, &p) > 0)
-        lineas << QString::fromUtf8(texto).trimmed();
-    return lineas.join(QLatin1String(" - "));
-}
 
 XSQLDA *Nuevo_XSQLDA(short numero)
 {
@@ -1041,7 +1040,7 @@ bool Filas_Nuevas_Motor(tipo_conexion_bd &conexion, const std::vector<tipo_fila_
             return true;
     }
     // El motor pudo no dejar ningún motivo (un valor que no cabe): entonces no hay error que leer.
-    const QString motivo = estado[1] ? Texto_Estado(estado) : QStringLiteral("valor no admitido");
+    const QString motivo = estado[1] ? Texto_Estado_Motor(estado) : QStringLiteral("valor no admitido");
     if (transaccion) {
         ISC_STATUS_ARRAY otro;
         isc_rollback_transaction(otro, &transaccion);

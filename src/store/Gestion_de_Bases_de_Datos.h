@@ -155,6 +155,9 @@ void Usar_Configuracion_Motor(const QString &carpeta);
 // al final, con todas las conexiones ya cerradas.
 void Cerrar_Motor_Base_Datos();
 
+// El texto del error que el motor de Firebird ha dejado en su vector de estado (ISC_STATUS).
+QString Texto_Estado_Motor(const std::intptr_t *estado);
+
 // Espera `espera` ms; true (abandonar) cuando desde `desde` ha pasado el límite de reintentos.
 bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde);
 

@@ -4,11 +4,14 @@
 // bucle local con una trama de ida y vuelta. Se salta el minuto entre alertas. Después, la
 // misma medida con carga: un proceso que escribe sin parar en el mismo sistema de ficheros con
 // escrituras síncronas y dos que ocupan los dos núcleos; paran solos al acabar la medida, si
-// el banco muere y, como mucho, al cabo de unos minutos. El motor embebido corre con el
-// firebird.conf que deja la instalación, como en el programa.
+// el banco muere y, como mucho, al cabo de unos minutos. Por último, la misma medida mientras
+// otro hilo hace copias de seguridad de la base una tras otra, como la copia diaria del
+// programa. El motor embebido corre con el firebird.conf que deja la instalación, como en el
+// programa.
 //   banco_consola [alertas]      (200 por defecto)
 
 #include "Base_de_Pruebas.h"
+#include "Copias_BD.h"
 #include "Intercambio_de_Tramas.h"
 #include "Logica_Main.h"
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
@@ -312,9 +315,31 @@ int main(int argc, char **argv)
     }
     if (!cargada)
         return 1;
+    std::optional<tipo_medidas> con_copias;
+    std::atomic<int> copias_hechas{0};
+    {
+        std::atomic<bool> parar{false};
+        const std::jthread copias([&] {
+            const tipo_base_a_copiar a_copiar{base.Fichero(), base.ajustes.usuario_base_datos,
+                                              base.ajustes.contrasena_base_datos};
+            QString error_copia;
+            // Cada copia con su propio nombre (el momento va en él, al segundo).
+            for (int n = 0; !parar.load(); ++n)
+                if (Hacer_Copia_BD(a_copiar, QDateTime::currentDateTimeUtc().addSecs(n), error_copia))
+                    ++copias_hechas;
+        });
+        con_copias = medir();
+        parar.store(true);
+    }
+    if (!con_copias)
+        return 1;
     logica.Cerrar();
 
     Informar("Sin carga", *tranquila);
     Informar("Con carga (escritura síncrona continua en el mismo disco y dos procesos de cálculo)", *cargada);
+    Informar("Durante copias de seguridad seguidas de la base", *con_copias);
+    std::printf("copias hechas y comprobadas durante la medida: %d; mediana tecla → 2301 durante las "
+                "copias / sin ellas: %.2f×\n",
+                copias_hechas.load(), Percentil(con_copias->alerta, 0.5) / Percentil(tranquila->alerta, 0.5));
     return 0;
 }

@@ -99,6 +99,10 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
         {"impresora no lista",
          [](auto &e) { e.impresora_lista = false; },
          {QStringLiteral("aviso: la impresora del cajón no está disponible")}},
+        // Los datos de antes de la copia están: la alerta llega a la lista restaurada.
+        {"base de datos restaurada de una copia",
+         [](auto &e) { e.copia_restaurada = QStringLiteral("05/03/2026 09:00"); },
+         {QStringLiteral("aviso: base de datos restaurada de la copia del 05/03/2026 09:00")}},
         {"sin impresora configurada: armada",
          [](auto &e) {
              e.hay_impresora = false;

@@ -499,6 +499,51 @@ void Guardar_Critico(QtMsgType tipo, const QMessageLogContext &, const QString &
         vg_criticos.append(mensaje);
 }
 
+// La confirmación de la alerta llegó a la base pero se dio por fallida (la conexión con el
+// servidor, cortada en medio): volver a guardarla encuentra su fila, no choca con ella, y el
+// estado que da el servidor queda guardado.
+TEST_F(Logica_Main_Prueba, UnaAlertaQueSeGuardoSinSaberloSeVuelveAGuardarSobreSuFila)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario_Alerta_Cortada());
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600111222"));
+    Añadir_Movil(QStringLiteral("600333444"));
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(true));
+    auto logica = Crear_Logica();
+    logica->L_AlertaClick();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+    ASSERT_EQ(logica->Alertas_Sin_Guardar(), 1);
+    const std::int32_t clave = logica->Alerta_Activa().id_alerta;
+
+    // La escritura que sí llegó: la misma alerta con sus entregas, tal como salió.
+    ASSERT_NO_FATAL_FAILURE(Rechazar_Alertas(false));
+    tipo_al_alertas llegada = logica->Alerta_Activa();
+    llegada.estado_alerta = _ESTADO_ALERTA__NO_ENTREGADA_A_SERVIDOR_ALERTA;
+    std::vector<tipo_al_ldalertas> entregas(2);
+    for (std::size_t i = 0; i < entregas.size(); ++i) {
+        entregas[i].id_ldalerta = 0;
+        entregas[i].propietario = QStringLiteral("Dueño");
+        entregas[i].movil = i == 0 ? QStringLiteral("600111222") : QStringLiteral("600333444");
+        entregas[i].estado_ldalerta = _ESTADO_LDALERTA__PENDIENTE_AVISO;
+    }
+    ASSERT_TRUE(bd().Insertar_T_AL_Alertas_con_LDAlertas(llegada, entregas));
+
+    logica->T_Envio_Alertas_AntiguasTimer();
+    EXPECT_EQ(logica->Alertas_Sin_Guardar(), 0);
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas WHERE id_alerta = ?"), {clave}), 1);
+    EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_LDAlertas WHERE id_alerta = ?"), {clave}), 2);
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(clave).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+
+    vg_criticos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(Guardar_Critico);
+    logica->Cerrar();
+    qInstallMessageHandler(anterior);
+    EXPECT_TRUE(vg_criticos.filter(QStringLiteral("sin guardar al cerrar")).isEmpty())
+        << vg_criticos.join(QLatin1Char('\n')).toStdString();
+}
+
 // El cierre intenta por última vez guardar las alertas enviadas sin guardar. La que sigue sin
 // poder guardarse queda en el registro, como crítica, con sus momentos y sus números.
 TEST_F(Logica_Main_Prueba, AlCerrarLasAlertasSinGuardarSeGuardanOSeAnotan)

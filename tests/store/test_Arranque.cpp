@@ -344,6 +344,18 @@ TEST_F(Arranque, SinElSegundoLogotipoQuedaVacioYSeSigue)
     EXPECT_EQ(Valor(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES), QStringLiteral("2"));
 }
 
+// Los logotipos no se pueden leer (una columna que falla al traer cada fila): el arranque
+// sigue, sin ellos, y lo dice en el registro.
+TEST_F(Arranque, LogotiposQueNoSePuedenLeerFaltanYSeSigue)
+{
+    Arrancar();
+    ASSERT_TRUE(base.SQL(QStringLiteral("ALTER TABLE Imagenes_alertas ADD ROTA COMPUTED BY (1/0)")));
+    Arrancar();
+    EXPECT_TRUE(vg_configuracion_alertas.logo[1].Imagen().isNull());
+    EXPECT_TRUE(vg_configuracion_alertas.logo[2].Imagen().isNull());
+    EXPECT_EQ(Valor(_CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES), QStringLiteral("2"));
+}
+
 // Un proceso aparte que tiene la base abierta con su propio motor embebido.
 class tipo_otro_proceso {
 public:

@@ -245,7 +245,8 @@ TEST_F(Operaciones, VaciarAlertasParaOtraNumeracionConservaLasNoEntregadas)
 }
 
 // Los destinatarios que guarda el módulo en memoria siguen a la tabla tras cada cambio hecho
-// con sus operaciones, confirmado o deshecho, y a la generación de la suma.
+// con sus operaciones, confirmado o deshecho, y a la generación de la suma. Una lectura que
+// falla no vacía la lista: la alerta va a la última leída bien.
 TEST_F(Operaciones, LosDestinatariosSiguenCadaCambioDeLaLista)
 {
     const auto numeros = [this] {
@@ -297,6 +298,23 @@ TEST_F(Operaciones, LosDestinatariosSiguenCadaCambioDeLaLista)
          },
          "600000009 600000002 600000003"},
         {"uno borrado", [&] { return bd().Eliminar_T_AL_Moviles_a_Llamar(b.id_movil_a_llamar, true); },
+         "600000009 600000003"},
+        {"una lectura que falla tras una buena: queda la lista de antes",
+         [&] {
+             // Un cambio sin confirmar obliga a leer; la conexión cerrada hace fallar la lectura.
+             tipo_al_moviles_a_llamar d = movil(QStringLiteral("600000004"), 1);
+             const bool escrito = bd().Insertar_T_AL_Moviles_a_Llamar(d, false);
+             bd().Conexion().Cerrar();
+             return escrito;
+         },
+         "600000009 600000003"},
+        {"la conexión vuelve: se lee lo confirmado",
+         [&] {
+             QString error;
+             return bd().Conexion().Abrir(base.ajustes.ubicacion_base_datos(),
+                                          base.ajustes.usuario_base_datos, base.ajustes.contrasena_base_datos,
+                                          error);
+         },
          "600000009 600000003"},
         {"otra generación de la suma: ninguno pasa su comprobación",
          [&] {
