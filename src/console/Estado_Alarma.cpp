@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr char _MOTIVO_PANTALLA_DE_DATOS[] = "la pantalla de registro o de configuración está abierta";
+constexpr char _MOTIVO_PANTALLA_DE_DATOS[] = "la pantalla de configuración está abierta";
+constexpr char _MOTIVO_ULTIMA_ALERTA_SIN_AVISAR[] = "ningún móvil recibió la última alerta";
 
 tipo_motivo_estado Motivo(const char *texto, const char *remedio)
 {
@@ -30,13 +31,17 @@ tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
     if (e.tecla == tipo_tecla_estado::No_Capturada && !e.pantalla_de_datos_visible)
         motivos.append(Motivo("otro programa tiene la tecla de alerta",
                               "Cierre ese programa o elija otra tecla en «Configuración»."));
+    if (e.tecla == tipo_tecla_estado::Wayland_Sin_Atajo && !e.pantalla_de_datos_visible)
+        motivos.append(Motivo("ningún atajo del escritorio lanza la alerta",
+                              "La tecla no hace nada hasta que GNOME tenga el atajo: póngalo con "
+                              "«orvalis-instalar --atajo-gnome»."));
     if (e.moviles_danados > 0)
         motivos.append(Motivo(
             "hay móviles dañados en la lista",
             "No salen en la lista ni recibirán la alerta: vuelva a añadirlos y avise al servicio técnico."));
     if (e.moviles_que_reciben <= 0)
         motivos.append(
-            Motivo("ningún móvil recibirá la alerta", "Añada un móvil con «Enviamos alerta» en SÍ."));
+            Motivo("ningún móvil recibirá la alerta", "Añada un móvil con «Enviamos alerta» en SI."));
     if (!e.base_datos_escribe)
         motivos.append(Motivo("la base de datos no guarda",
                               "Avise al servicio técnico: las alertas pueden no quedar anotadas."));
@@ -55,6 +60,15 @@ tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
                         QStringLiteral("Lo guardado después de esa copia puede faltar: revise los móviles y "
                                        "los datos del cliente, y cierre el mensaje."),
                         true});
+    if (e.tecla == tipo_tecla_estado::Wayland_Sin_Comprobar)
+        motivos.append(
+            Aviso("el atajo de la tecla de alerta no se puede comprobar en este escritorio",
+                  "Compruebe que un atajo del escritorio ejecuta «orvalis --alerta» y pruébelo con "
+                  "«Probar» en «Configuración»."));
+    if (e.ultima_alerta_sin_avisar)
+        motivos.append(Aviso(_MOTIVO_ULTIMA_ALERTA_SIN_AVISAR,
+                             "Abra el histórico para ver qué pasó con cada móvil y pida ayuda por otro medio "
+                             "si la necesita."));
     return estado;
 }
 
@@ -63,6 +77,7 @@ QList<tipo_motivo_estado> Motivos_Nuevos(const tipo_estado_alarma *antes, const 
     QList<tipo_motivo_estado> nuevos;
     for (const tipo_motivo_estado &motivo : ahora.motivos)
         if (motivo.texto != QString::fromUtf8(_MOTIVO_PANTALLA_DE_DATOS) &&
+            motivo.texto != QString::fromUtf8(_MOTIVO_ULTIMA_ALERTA_SIN_AVISAR) &&
             !(antes && antes->motivos.contains(motivo)))
             nuevos.append(motivo);
     return nuevos;

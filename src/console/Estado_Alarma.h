@@ -10,9 +10,11 @@
 
 // La tecla de alerta frente al sistema.
 enum class tipo_tecla_estado {
-    Capturada,    // X11: el programa tiene la tecla
-    No_Capturada, // X11: otro programa la tiene, o no hay tecla válida
-    Wayland,      // la tecla es un atajo del escritorio que el programa no puede ver
+    Capturada,             // X11: el programa tiene la tecla
+    No_Capturada,          // X11: otro programa la tiene, o no hay tecla válida
+    Wayland,               // la tecla es un atajo del escritorio, y un atajo de GNOME lanza la alerta
+    Wayland_Sin_Atajo,     // Wayland en GNOME, y ningún atajo del escritorio lanza la alerta
+    Wayland_Sin_Comprobar, // Wayland en otro escritorio: sus atajos no se pueden leer
 };
 
 // La red según el sistema operativo.
@@ -20,9 +22,9 @@ enum class tipo_red_estado { Conectada, Desconectada, Desconocida };
 
 struct tipo_entradas_estado_alarma {
     bool datos_completos = true;            // registro y datos del cliente
-    bool pantalla_de_datos_visible = false; // la de registro o la de configuración
+    bool pantalla_de_datos_visible = false; // la de configuración, también mientras prueba la tecla
     tipo_tecla_estado tecla = tipo_tecla_estado::Capturada;
-    int moviles_que_reciben = 0;    // filas que superan su comprobación con "Enviamos alerta" en SÍ
+    int moviles_que_reciben = 0;    // filas que superan su comprobación con "Enviamos alerta" en SI
     int moviles_danados = 0;        // filas que no superan su comprobación
     bool base_datos_escribe = true; // la última escritura se aceptó
     bool servidor_alcanzado = true; // ninguna conversación ha fallado desde el último acierto
@@ -32,6 +34,9 @@ struct tipo_entradas_estado_alarma {
     // La fecha de la copia de seguridad con que se restauró al arrancar una base dañada, mientras
     // el usuario no ha visto el mensaje que lo dice; vacía si no hubo restauración.
     QString copia_restaurada;
+    // Ningún móvil recibió la última alerta real (todos con su estado final), y la consola no
+    // se ha abierto desde entonces.
+    bool ultima_alerta_sin_avisar = false;
 };
 
 // Un motivo de "no armada", o un aviso que la deja armada: qué pasa y qué hacer.
@@ -52,7 +57,9 @@ struct tipo_estado_alarma {
 tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &entradas);
 
 // Los motivos de `ahora` que no estaban en `antes` y que merecen una notificación: el de la
-// pantalla de datos abierta no, porque quien la abrió la tiene delante.
+// pantalla de datos abierta no, porque quien la abrió la tiene delante; el de la última alerta
+// que ningún móvil recibió tampoco: un globo en la pantalla del mostrador delataría a quien la
+// pulsó (lo dicen la sugerencia del icono y el aviso de la consola).
 QList<tipo_motivo_estado> Motivos_Nuevos(const tipo_estado_alarma *antes, const tipo_estado_alarma &ahora);
 
 // "armada", "armada con avisos" o "no armada".

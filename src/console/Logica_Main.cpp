@@ -188,6 +188,8 @@ void Logica_Main::Cerrar()
     Ultimo_Guardado();
     alertas_pendientes_de_confirmar_entregas.clear();
     alertas_antiguas_pendientes_de_enviar.clear();
+    preguntas_adelantadas.clear();
+    alertas_reales_en_reenvio.clear();
     for (tipo_estado_temporizador &t : temporizadores)
         t.activo = false;
 }
@@ -316,6 +318,9 @@ void Logica_Main::Alertas_Renumeradas()
                 sin_guardar->append(entrada);
     Apagar(T_Envio_Alertas_Antiguas);
     Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+    // Las claves de la numeración vieja ya no dicen nada.
+    preguntas_adelantadas.clear();
+    alertas_reales_en_reenvio.clear();
     Numeracion_desde_Base();
     Preparar_Alerta();
     Reconstruir_Colas();
@@ -381,6 +386,7 @@ bool Logica_Main::FormShow(bool lista_de_moviles_vacia)
         Log_Confirmaciones();
     }
     venimos_de_fuera = false;
+    consola_abierta = reloj();
     return mostrar_guia;
 }
 
@@ -432,7 +438,10 @@ tipo_resultado_alerta Logica_Main::L_AlertaClick()
             ultimo_id_alerta = std::max(ultimo_id_alerta, alerta.id_alerta);
         registros.enviar_alertas.permitir_nueva_alerta_real = false;
         Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
-        return tipo_resultado_alerta::Anotada_sin_Enviar;
+        // Sin el número del PC, el del registro, no hay identidad con que enviarla.
+        return registros.movil.numero_de_movil.numero_nacional.isEmpty()
+                   ? tipo_resultado_alerta::Sin_Registrar
+                   : tipo_resultado_alerta::Anotada_sin_Enviar;
     }
     alerta_activa = alerta;
     alerta_activa.id_alerta = Tomar_Id_Alerta();
@@ -481,6 +490,16 @@ tipo_resultado_alerta Logica_Main::L_AlertaClick()
     registros.enviar_alertas.permitir_nueva_alerta_real = false;
     Encender(T_Permitir_Nueva_Alerta, _TIEMPO_ENTRE_ALERTAS_REALES);
 
+    // La nueva última alerta real: su acuse empieza de cero.
+    ultima_alerta = {};
+    ultima_alerta.hay = true;
+    ultima_alerta.momento = ahora;
+    id_ultima_alerta = alerta_activa.id_alerta;
+    entregas_ultima_alerta.clear();
+    for (const tipo_al_ldalertas &ldalerta : ldalerta_activa)
+        entregas_ultima_alerta.insert(ldalerta.movil, ldalerta.estado_ldalerta);
+    ultima_alerta.moviles = int(entregas_ultima_alerta.size());
+
     const QString &impresora = registros.configuracion.nombre_impresora_POS;
     if (!impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS))
         efectos.Abrir_Cajon(impresora);
@@ -520,14 +539,15 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
         tipo_alertas_pendientes entrada;
         entrada.alerta = alerta_activa;
         const int numeros = std::min<int>(datos.numero_de_numeros, int(ldalerta_activa.size()));
-        for (int i = 0; i < numeros; ++i)
+        for (int i = 0; i < numeros; ++i) {
+            Anotar_Entrega_Ultima(alerta_activa.id_alerta, ldalerta_activa[i].movil, datos.numeros[i].estado);
             if (Pendiente_de_Entrega(datos.numeros[i].estado))
                 entrada.numeros[entrada.numero_de_numeros++] = ldalerta_activa[i].movil;
+        }
         entrada.veces_pedida_confirmacion = 0;
         alertas_pendientes_de_confirmar_entregas.append(entrada);
-        Apagar(T_Solicitar_Estado_Alertas_Entregadas);
-        posicion_tratada = static_cast<std::int16_t>(alertas_pendientes_de_confirmar_entregas.size() - 2);
-        Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
+        preguntas_adelantadas.insert(entrada.alerta.id_alerta, 0);
+        Preguntar_por_Nuevas();
     } else if (!datos.entregada_a_servidor || sin_guardar) {
         // Sin respuesta válida (o rechazada por su fecha sin estar en la base, que es de donde
         // se recogería al volver a arrancar): al lote de alertas antiguas.
@@ -539,6 +559,7 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
             entrada.numeros[i] = datos.numeros[i].numero;
         if (De_Otra_Numeracion(alerta_real))
             Renumerar_Sin_Guardar(entrada);
+        alertas_reales_en_reenvio.insert(entrada.alerta.id_alerta);
         alertas_antiguas_pendientes_de_enviar.append(entrada);
         Encender(T_Envio_Alertas_Antiguas, _INTERVALO_REENVIO_TRAS_FALLO);
         Log_Reenvio();
@@ -612,6 +633,8 @@ void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
         Guardar_Estado_Alerta(entrada.alerta);
         entrada.veces_pedida_confirmacion = 0;
         alertas_pendientes_de_confirmar_entregas.append(entrada);
+        if (alertas_reales_en_reenvio.remove(entrada.alerta.id_alerta))
+            preguntas_adelantadas.insert(entrada.alerta.id_alerta, 0);
         // Fuera de la cola de reenvío: la entrada de esta alerta (las que llegaron mientras el
         // trabajador hablaba se quedan).
         for (qsizetype i = 0; i < alertas_antiguas_pendientes_de_enviar.size(); ++i)
@@ -621,11 +644,8 @@ void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
             }
     }
     Apagar(T_Fin_Hilo_Envio_Alertas_Antiguas);
-    if (respuestas_lote_guardadas > 0) {
-        Apagar(T_Solicitar_Estado_Alertas_Entregadas);
-        posicion_tratada = static_cast<std::int16_t>(alertas_pendientes_de_confirmar_entregas.size() - 2);
-        Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
-    }
+    if (respuestas_lote_guardadas > 0)
+        Preguntar_por_Nuevas();
     respuestas_lote_guardadas = 0;
     Liberar(alertas_antiguas);
     efectos.Conversacion_Terminada(datos.entregada_a_servidor);
@@ -659,6 +679,19 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
     Apagar(T_Fin_Hilo_Estado_de_Alertas_Entregadas);
     tipo_datos_conexion_alerta &datos = estado_alertas.datos;
     auto &cola = alertas_pendientes_de_confirmar_entregas;
+    // Una pregunta adelantada, con respuesta o sin ella, queda hecha y no cuenta en la espera de
+    // las siguientes; tras ellas la alerta sigue como cualquier otra.
+    bool pregunta_adelantada = false;
+    if (!datos.alertas_pendientes.isEmpty() && !De_Otra_Numeracion(estado_alertas)) {
+        const auto adelantadas =
+            preguntas_adelantadas.find(datos.alertas_pendientes.first().alerta.id_alerta);
+        pregunta_adelantada =
+            adelantadas != preguntas_adelantadas.end() && *adelantadas < _PREGUNTAS_ADELANTADAS;
+        if (pregunta_adelantada)
+            ++*adelantadas;
+        else if (adelantadas != preguntas_adelantadas.end())
+            preguntas_adelantadas.erase(adelantadas);
+    }
     if (De_Otra_Numeracion(estado_alertas)) {
         qCInfo(log_consola, "Respuesta de estado de entregas de antes del re-registro: no se toma");
     } else if (datos.entregada_a_servidor && !datos.alertas_pendientes.isEmpty()) {
@@ -686,6 +719,7 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
                     continue;
                 }
                 const std::int16_t estado = respuesta.estado;
+                Anotar_Entrega_Ultima(entrada.alerta.id_alerta, entrada.numeros[numero], estado);
                 const bool quitar_linea = Estado_Entrega_Final(estado);
                 const std::int64_t entrega =
                     quitar_linea ? respuesta.fecha_entrega_UTC : fila.fecha_hora_entrega_UTC;
@@ -704,10 +738,12 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
                 }
                 entrada.numeros[--entrada.numero_de_numeros].clear();
             }
-            if (entrada.numero_de_numeros > 0)
-                ++entrada.veces_pedida_confirmacion;
-            else
+            if (entrada.numero_de_numeros == 0) {
                 cola.removeAt(p);
+                preguntas_adelantadas.remove(id_alerta);
+            } else if (!pregunta_adelantada) {
+                ++entrada.veces_pedida_confirmacion;
+            }
         }
         if (!cola.isEmpty()) {
             qsizetype proxima_posicion = 0;
@@ -721,10 +757,61 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
     } else {
         Encender(T_Solicitar_Estado_Alertas_Entregadas, 60000);
     }
+    Programar_Pregunta_Adelantada();
     if (T(T_Solicitar_Estado_Alertas_Entregadas).activo)
         Log_Estado_Entregas(false);
     Liberar(estado_alertas);
     efectos.Conversacion_Terminada(datos.ha_conectado);
+}
+
+void Logica_Main::Anotar_Entrega_Ultima(std::int32_t id_alerta, const QString &movil, std::int16_t estado)
+{
+    const auto entrega = entregas_ultima_alerta.find(movil);
+    if (id_alerta != id_ultima_alerta || entrega == entregas_ultima_alerta.end() || *entrega == estado)
+        return;
+    *entrega = estado;
+    ultima_alerta.finales = 0;
+    ultima_alerta.avisados = 0;
+    for (const std::int16_t e : std::as_const(entregas_ultima_alerta)) {
+        ultima_alerta.finales += Estado_Entrega_Final(e);
+        ultima_alerta.avisados += e == _ESTADO_LDALERTA__AVISADO || e == _ESTADO_LDALERTA__AVISADO_TARDE;
+    }
+    if (ultima_alerta.avisados > 0 && !ultima_alerta.primer_aviso.isValid())
+        ultima_alerta.primer_aviso = reloj();
+    if (ultima_alerta.finales >= ultima_alerta.moviles && !ultima_alerta.todos_finales.isValid())
+        ultima_alerta.todos_finales = reloj();
+}
+
+tipo_estado_acuse Logica_Main::Acuse(bool mostrar_recibida) const
+{
+    return Evaluar_Acuse({ultima_alerta, mostrar_recibida, consola_abierta, reloj()});
+}
+
+bool Logica_Main::Programar_Pregunta_Adelantada()
+{
+    // La más reciente primero: la alerta que se acaba de pulsar es la que importa.
+    const auto &cola = alertas_pendientes_de_confirmar_entregas;
+    for (qsizetype p = cola.size() - 1; p >= 0; --p) {
+        const int hechas = preguntas_adelantadas.value(cola[p].alerta.id_alerta, -1);
+        if (hechas < 0)
+            continue;
+        // El tiempo que va de la pregunta anterior (o de la respuesta del servidor) a esta.
+        const int espera =
+            _PREGUNTAS_ALERTA_REAL[hechas] - (hechas > 0 ? _PREGUNTAS_ALERTA_REAL[hechas - 1] : 0);
+        Encender(T_Solicitar_Estado_Alertas_Entregadas, espera);
+        posicion_tratada = static_cast<std::int16_t>(p - 1);
+        return true;
+    }
+    return false;
+}
+
+void Logica_Main::Preguntar_por_Nuevas()
+{
+    Apagar(T_Solicitar_Estado_Alertas_Entregadas);
+    if (Programar_Pregunta_Adelantada())
+        return;
+    posicion_tratada = static_cast<std::int16_t>(alertas_pendientes_de_confirmar_entregas.size() - 2);
+    Encender(T_Solicitar_Estado_Alertas_Entregadas, _PREGUNTAS_ALERTA_REAL.back());
 }
 
 // ---------------------------------------------------------------- aceptación de alertas

@@ -5,6 +5,7 @@
 // trabajadores con sus registros de intercambio y el estado de los ocho temporizadores; la
 // ventana pone sus QTimer como dice Temporizador() después de cada manejador.
 
+#include "Acuse_Alerta.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Hilo_Conexion_Alerta.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -53,6 +55,13 @@ inline constexpr int _INTERVALO_CONFIRMACIONES_TRAS_FALLO = 60000;
 inline constexpr int _INTERVALO_CONFIRMACIONES = 300000;
 // Lo que dura, como mucho, cada tanda de respuestas de un lote de reenvío que se guarda.
 inline constexpr qint64 _TANDA_RESPUESTAS_LOTE = 50; // ms
+
+// Las preguntas por las entregas de una alerta real, contadas desde la respuesta del servidor
+// que la recibió (3201, o el 3203 del lote que por fin la entregó): dos adelantadas, a los 10 y
+// a los 30 s, para saber pronto si un móvil la tiene, que no cuentan en
+// veces_pedida_confirmacion; la tercera, al minuto, es la primera de las de siempre.
+inline constexpr std::array<int, 3> _PREGUNTAS_ALERTA_REAL = {10000, 30000, 60000}; // ms
+inline constexpr int _PREGUNTAS_ADELANTADAS = 2;
 
 // Veces que se ha preguntado por una alerta reconstruida al arrancar.
 inline constexpr std::int16_t _VECES_PEDIDA_CONFIRMACION_AL_ARRANCAR = 3;
@@ -160,7 +169,7 @@ public:
     void T_Fin_Hilo_ConfirmacionesTimer();
 
     // Los móviles de la lista para el estado de la alarma: los que superan su comprobación
-    // y reciben la alerta ("Enviamos alerta" en SÍ), y los que no la superan. La tabla solo
+    // y reciben la alerta ("Enviamos alerta" en SI), y los que no la superan. La tabla solo
     // cambia con las operaciones del almacén (como para los destinatarios de la alerta): se
     // vuelve a contar tras cada cambio de la tabla o de la generación de la suma, y un
     // recuento que no se pudo leer se repite en la siguiente petición.
@@ -184,6 +193,15 @@ public:
         return alertas_pendientes_de_confirmar_entregas;
     }
     const tipo_al_alertas &Alerta_Activa() const { return alerta_activa; }
+    // La última alerta real desde el arranque: a cuántos móviles salió y cuántos la tienen.
+    const tipo_ultima_alerta &Ultima_Alerta() const { return ultima_alerta; }
+    // Su acuse discreto ahora; `mostrar_recibida` es el ajuste de la pantalla de configuración.
+    tipo_estado_acuse Acuse(bool mostrar_recibida) const;
+    // Las preguntas adelantadas ya hechas por esa alerta; -1 si no le queda ninguna.
+    int Preguntas_Adelantadas(std::int32_t id_alerta) const
+    {
+        return preguntas_adelantadas.value(id_alerta, -1);
+    }
     std::int16_t Posicion_Tratada() const { return posicion_tratada; }
     bool Hay_Permisos_Que_Solicitar() const { return hay_permisos_que_solicitar; }
     bool Venimos_de_Fuera() const { return venimos_de_fuera; }
@@ -242,6 +260,14 @@ private:
     void Guardar_Alertas_Sin_Guardar();
     void Ultimo_Guardado();
     void Reconstruir_Colas();
+    // La pregunta por las entregas que toca a una alerta real con preguntas adelantadas
+    // pendientes (la última de la cola que las tenga): false si no hay ninguna.
+    bool Programar_Pregunta_Adelantada();
+    // El estado de entrega de un móvil de la última alerta real, si es de ella.
+    void Anotar_Entrega_Ultima(std::int32_t id_alerta, const QString &movil, std::int16_t estado);
+    // Tras añadir alertas al seguimiento: la pregunta adelantada si hay una alerta real entre
+    // ellas; si no, al minuto por la última añadida.
+    void Preguntar_por_Nuevas();
     tipo_vector_alertas_pendientes Leer_Alertas(const QString &condicion);
 
     TF_Consultas_BD &bd;
@@ -271,6 +297,12 @@ private:
     std::int32_t ultimo_id_alerta = 0;    // la mayor clave de alerta usada o reservada
     std::int32_t id_alerta_reservado = 0; // 0: ninguna
     std::uint32_t numeracion = 0;         // sube con cada re-registro
+    // La última alerta real, su clave y el estado de entrega de cada uno de sus móviles; y
+    // cuándo se abrió la consola por última vez (apaga su acuse).
+    tipo_ultima_alerta ultima_alerta;
+    std::int32_t id_ultima_alerta = 0;
+    QHash<QString, std::int16_t> entregas_ultima_alerta;
+    QDateTime consola_abierta;
 
     // Seguimiento.
     tipo_vector_alertas_pendientes alertas_antiguas_pendientes_de_enviar;
@@ -280,6 +312,10 @@ private:
     qsizetype respuestas_lote_guardadas = 0; // del lote que acaba de volver, las ya guardadas
     tipo_conversacion estado_alertas{&Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer};
     tipo_conversacion confirmaciones{&Logica_Main::T_Fin_Hilo_ConfirmacionesTimer};
+    // Alertas reales que esperan sus preguntas adelantadas, con las ya hechas; y las que no
+    // llegaron al servidor y las esperarán cuando un lote las entregue.
+    QHash<std::int32_t, int> preguntas_adelantadas;
+    QSet<std::int32_t> alertas_reales_en_reenvio;
     bool hay_permisos_que_solicitar = false;
     bool venimos_de_fuera = true;
     // Filas de entrega de las alertas enviadas sin poder guardarse, por clave de alerta.

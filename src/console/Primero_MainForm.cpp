@@ -69,7 +69,10 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
     case tipo_accion_mensaje::Estado:
         if (Consultar_Estado) {
             const tipo_estado_alarma estado = Consultar_Estado();
-            mensaje->Responder(estado.armada ? 0 : 1, Texto_Estado_Alarma(estado));
+            QString texto = Texto_Estado_Alarma(estado);
+            if (Consultar_Ultima_Alerta)
+                texto += u'\n' + Consultar_Ultima_Alerta();
+            mensaje->Responder(estado.armada ? 0 : 1, texto);
         }
         break;
     case tipo_accion_mensaje::Ninguna:
@@ -92,6 +95,7 @@ tipo_resultado_alerta TF_Primero_MainForm::Atender_Peticion_Alerta()
             Tecla_Prueba(this);
         break;
     case tipo_resultado_alerta::Anotada_sin_Enviar:
+    case tipo_resultado_alerta::Sin_Registrar:
     case tipo_resultado_alerta::Bloqueada:
     case tipo_resultado_alerta::Pantalla_de_Datos_Abierta:
         break;

@@ -8,7 +8,8 @@
 // - petición de restaurar de otra copia → Restaurar (la consola vuelve de la bandeja o de la
 //   barra de tareas) o, si no la atiende, vuelve delante la ventana del programa que esté a la
 //   vista, también minimizada;
-// - petición de `orvalis --estado` → Consultar_Estado, y la respuesta (0 armada, 1 no armada);
+// - petición de `orvalis --estado` → Consultar_Estado, y la respuesta (0 armada, 1 no armada),
+//   con la línea de Consultar_Ultima_Alerta al final;
 // - Alt+F4, y el cierre que pide el gestor de ventanas, no cierran ninguna ventana.
 // Los ganchos los conecta el programa; uno sin conectar no hace nada.
 
@@ -38,6 +39,7 @@ public:
     std::function<tipo_situacion_alerta()> Situacion_Alerta; // sin conectar: alerta permitida
     std::function<bool()> Restaurar;                         // true: la consola vuelve de fuera
     std::function<tipo_estado_alarma()> Consultar_Estado;
+    std::function<QString()> Consultar_Ultima_Alerta; // cómo acabó la última alerta real
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

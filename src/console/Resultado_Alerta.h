@@ -5,8 +5,9 @@
 enum class tipo_resultado_alerta {
     Lanzada,                   // la alerta sale hacia el servidor
     Anotada_sin_Enviar,        // faltan datos del cliente: se anota y no sale
+    Sin_Registrar,             // el PC aún no tiene su número del servicio: se anota y no sale
     Bloqueada,                 // dentro del minuto tras la anterior, o la anterior aún habla con el servidor
-    Pantalla_de_Datos_Abierta, // la pantalla de registro o de configuración está a la vista
+    Pantalla_de_Datos_Abierta, // la pantalla de configuración está a la vista
     Prueba_de_Tecla,           // la prueba de tecla de la configuración la ha tomado como su tecla
 };
 

@@ -5,7 +5,7 @@ target_include_directories(orvalis_consola_logica PUBLIC ${CMAKE_CURRENT_SOURCE_
 target_link_libraries(orvalis_consola_logica PUBLIC orvalis_hilos orvalis_almacen orvalis_utilidades
                                                     orvalis_estado_alarma orvalis_base Qt6::Core)
 
-add_library(orvalis_consola STATIC main.cpp main.h main.ui)
+add_library(orvalis_consola STATIC main.cpp main.h main.ui Icono_Programa.cpp)
 set_target_properties(orvalis_consola PROPERTIES AUTOUIC ON)
 target_include_directories(orvalis_consola PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_consola PUBLIC orvalis_consola_logica orvalis_componentes orvalis_plataforma

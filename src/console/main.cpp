@@ -9,6 +9,7 @@
 #include "Gestion_de_Imagenes.h"
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
+#include "Icono_Programa.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Notificacion_Escritorio.h"
@@ -19,8 +20,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QNetworkInformation>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -36,49 +35,6 @@ constexpr char _TEXTO_BANDEJA[] = "Tarvesa Alertas";
 
 // Cada cuánto se evalúa el estado de la alarma si nada cambia (ms).
 constexpr int _INTERVALO_ESTADO_ALARMA = 60000;
-
-// El icono del programa: el círculo rojo de la alerta con una campana blanca. Sin armar, el
-// círculo es gris y lleva una señal amarilla de aviso.
-QIcon Icono_Programa(bool armada = true)
-{
-    QIcon icono;
-    for (const int lado : {16, 32, 64}) {
-        QPixmap dibujo(lado, lado);
-        dibujo.fill(Qt::transparent);
-        QPainter pintor(&dibujo);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        pintor.setPen(Qt::NoPen);
-        pintor.setBrush(armada ? QColor(205, 20, 30) : QColor(110, 110, 110));
-        pintor.drawEllipse(QRectF(0.5, 0.5, lado - 1.0, lado - 1.0));
-        pintor.setBrush(Qt::white);
-        const double u = lado / 16.0;
-        QPainterPath campana;
-        campana.moveTo(4 * u, 11 * u);
-        campana.cubicTo(5 * u, 10 * u, 5 * u, 9 * u, 5 * u, 7 * u);
-        campana.cubicTo(5 * u, 4.5 * u, 6.5 * u, 3.5 * u, 8 * u, 3.5 * u);
-        campana.cubicTo(9.5 * u, 3.5 * u, 11 * u, 4.5 * u, 11 * u, 7 * u);
-        campana.cubicTo(11 * u, 9 * u, 11 * u, 10 * u, 12 * u, 11 * u);
-        campana.closeSubpath();
-        pintor.drawPath(campana);
-        pintor.drawEllipse(QPointF(8 * u, 12.3 * u), 1.3 * u, 1.3 * u);
-        if (!armada) {
-            QPainterPath aviso;
-            aviso.moveTo(11.5 * u, 7.5 * u);
-            aviso.lineTo(16 * u, 16 * u);
-            aviso.lineTo(7 * u, 16 * u);
-            aviso.closeSubpath();
-            pintor.setBrush(QColor(255, 200, 0));
-            pintor.setPen(QPen(QColor(60, 60, 60), qMax(1.0, 0.6 * u)));
-            pintor.drawPath(aviso);
-            pintor.setPen(QPen(Qt::black, qMax(1.0, 1.2 * u)));
-            pintor.drawLine(QPointF(11.5 * u, 10.5 * u), QPointF(11.5 * u, 13.3 * u));
-            pintor.drawPoint(QPointF(11.5 * u, 14.8 * u));
-        }
-        pintor.end();
-        icono.addPixmap(dibujo);
-    }
-    return icono;
-}
 
 } // namespace
 
@@ -300,6 +256,17 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
         dependencias.notificar = [](const QString &titulo, const QString &texto) {
             Notificar_Escritorio(titulo, texto);
         };
+    if (!dependencias.atajo_alerta)
+        dependencias.atajo_alerta = [programa = QCoreApplication::applicationFilePath()] {
+            return Comprobar_Atajo_Alerta(programa);
+        };
+    connect(&comprobacion_atajo, &QFutureWatcher<tipo_atajo_alerta>::finished, this, [this] {
+        const tipo_atajo_alerta atajo = comprobacion_atajo.result();
+        if (atajo == atajo_alerta)
+            return;
+        atajo_alerta = atajo;
+        Pedir_Evaluacion_Estado();
+    });
     bd_vigilada = &bd;
     bd.Escritura_Terminada = [this](bool correcta) {
         base_datos_escribe = correcta;
@@ -404,6 +371,8 @@ tipo_entradas_estado_alarma TF_Main::Entradas_Estado_Alarma()
             break;
         }
     }
+    acuse = logica->Acuse(vg_configuracion_alerta_pc.mostrar_acuse_alerta);
+    entradas.ultima_alerta_sin_avisar = acuse.acuse == tipo_acuse::Sin_Avisar;
     const QString &impresora = vg_configuracion_alerta_pc.nombre_impresora_POS;
     entradas.hay_impresora = !impresora.isEmpty() && impresora != QLatin1String(_SIN_IMPRESORA_POS);
     if (entradas.hay_impresora) {
@@ -416,8 +385,19 @@ tipo_entradas_estado_alarma TF_Main::Entradas_Estado_Alarma()
 
 tipo_tecla_estado TF_Main::Estado_Tecla(bool pantalla_de_datos_visible)
 {
-    if (Sesion_Wayland())
-        return tipo_tecla_estado::Wayland;
+    if (Sesion_Wayland()) {
+        // La respuesta llega en la evaluación siguiente, que pide ella misma si cambia.
+        if (!comprobacion_atajo.isRunning() && !cerrada)
+            comprobacion_atajo.setFuture(QtConcurrent::run(dependencias.atajo_alerta));
+        switch (atajo_alerta) {
+        case tipo_atajo_alerta::Puesto:
+            return tipo_tecla_estado::Wayland;
+        case tipo_atajo_alerta::Sin_Atajo:
+            return tipo_tecla_estado::Wayland_Sin_Atajo;
+        case tipo_atajo_alerta::Sin_Comprobar:
+            return tipo_tecla_estado::Wayland_Sin_Comprobar;
+        }
+    }
     if (Tecla_Interceptada(_CODIGO_TECLA_ALERTA))
         return tipo_tecla_estado::Capturada;
     // Con la pantalla de datos a la vista la tecla está suelta a propósito; si no, se intenta
@@ -446,22 +426,32 @@ void TF_Main::Conversacion_Terminada(bool alcanzado)
 void TF_Main::Mostrar_Estado_Alarma(const tipo_estado_alarma &estado)
 {
     const bool primera = !estado_alarma.has_value();
-    if (!primera && *estado_alarma == estado)
+    const bool cambia = primera || *estado_alarma != estado;
+    if (!cambia && acuse == acuse_mostrado)
         return;
     const QList<tipo_motivo_estado> nuevos = Motivos_Nuevos(primera ? nullptr : &*estado_alarma, estado);
     estado_alarma = estado;
+    acuse_mostrado = acuse;
 
     const QString texto = Texto_Estado_Alarma(estado);
-    qCCritical(log_consola, "Estado de la alarma: %s", qUtf8Printable(QString(texto).replace(u'\n', u' ')));
-    const QIcon icono = Icono_Programa(estado.armada);
+    if (cambia)
+        qCCritical(log_consola, "Estado de la alarma: %s",
+                   qUtf8Printable(QString(texto).replace(u'\n', u' ')));
+    // El acuse de la última alerta: una marca pequeña en el icono y el logotipo, y su línea en la
+    // sugerencia. Nada más: ni globo, ni sonido, ni ventanas delante.
+    const bool recibida = acuse.acuse == tipo_acuse::Recibida;
+    const QIcon icono = Icono_Programa(estado.armada, recibida);
     tray_icon->setIcon(icono);
-    tray_icon->setToolTip(QString::fromUtf8(_TEXTO_BANDEJA) + u'\n' + texto);
+    tray_icon->setToolTip(QString::fromUtf8(_TEXTO_BANDEJA) + u'\n' +
+                          (acuse.sugerencia.isEmpty() ? QString() : acuse.sugerencia + u'\n') + texto);
     setWindowIcon(icono);
 
     // El logotipo: en color armada; en gris y con borde rojo sin armar.
     const QImage &logo = vg_configuracion_alertas.logo[1].Imagen();
+    const QImage logo_estado = estado.armada ? logo : logo.convertToFormat(QImage::Format_Grayscale8);
     Asignar_Imagen_a_TImages(ui->P_Inferior, QStringLiteral("I_Logo01_01"),
-                             estado.armada ? logo : logo.convertToFormat(QImage::Format_Grayscale8));
+                             recibida ? Marcar_Recibida(logo_estado) : logo_estado);
+    ui->I_Logo01_01->setToolTip(acuse.sugerencia);
     ui->I_Logo01_01->setStyleSheet(estado.armada ? QString()
                                                  : QStringLiteral("border: 3px solid rgb(200, 0, 0);"));
 

@@ -12,7 +12,9 @@
 //   Quitar_Filtro_Mensajes: quita el filtro de mensajes de la aplicación al cerrar.
 //   Terminar_Aplicacion: termina el bucle de mensajes al cerrar (sin conectar: quit()).
 //   Datos_Completos, Pantalla_de_Datos_Visible: lo que el estado de la alarma pregunta a las
-//     pantallas de registro y de configuración (sin conectar: completos y ninguna a la vista).
+//     pantallas de registro y de configuración: si los datos están completos, y si la de
+//     configuración está activa (a la vista o probando la tecla). Sin conectar: completos y
+//     ninguna activa.
 // Métodos que llama el programa:
 //   L_AlertaClick(emisor): la tecla de alerta; devuelve lo que ha pasado.
 //   Estado_Alarma(): el estado de la alarma evaluado ahora (`orvalis --estado`).
@@ -25,6 +27,8 @@
 // ventana pone sus QTimer como ella dice. La lista de móviles a llamar y la alerta de prueba
 // son una parte propia de la ventana (Main_Moviles.h).
 //
+// El acuse discreto de la última alerta (Acuse_Alerta.h) se evalúa con él y se ve en el icono,
+// el logotipo y la sugerencia.
 // El estado de la alarma (Estado_Alarma.h) se evalúa cuando algo cambia (una conversación con
 // el servidor que acaba, una escritura en la base, la red, la lista de móviles, la tecla, otra
 // pantalla que se muestra) y, si no, una vez por minuto. Se ve en el icono de la bandeja y su
@@ -32,6 +36,7 @@
 // del escritorio cuando aparece un motivo nuevo y en una línea crítica del registro de
 // diagnóstico con cada cambio.
 
+#include "Atajos_GNOME.h"
 #include "Enable_Disable_Controles.h"
 #include "Estado_Alarma.h"
 #include "Hilo_Servidor.h"
@@ -70,6 +75,9 @@ public:
         std::function<bool(const QString &impresora)> impresora_lista; // Impresora_Acepta_Trabajos
         // Muestra una notificación del escritorio (sin bandeja): Notificar_Escritorio.
         std::function<void(const QString &titulo, const QString &texto)> notificar;
+        // En Wayland, si un atajo del escritorio lanza la alerta de este programa:
+        // Comprobar_Atajo_Alerta. Se pregunta fuera del hilo principal.
+        std::function<tipo_atajo_alerta()> atajo_alerta;
     };
 
     // Es la creación de la ventana (FormCreate): registra la tecla de alerta y reconstruye
@@ -160,6 +168,8 @@ private:
     QTimer *T_Estado_Alarma = nullptr;
     TF_Consultas_BD *bd_vigilada = nullptr; // a la que se pidió el aviso de escrituras
     std::optional<tipo_estado_alarma> estado_alarma;
+    tipo_estado_acuse acuse;          // el de la última evaluación
+    tipo_estado_acuse acuse_mostrado; // el que se ve en el icono y el logotipo
     bool evaluacion_pendiente = false;
     bool red_preparada = false; // la información de red del sistema ya se ha pedido
     bool base_datos_escribe = true;
@@ -172,6 +182,10 @@ private:
     QFutureWatcher<bool> comprobacion_impresora;
     QString impresora_comprobada;
     bool impresora_lista = true;
+    // En Wayland, la última respuesta sobre el atajo del escritorio (leer los atajos de GNOME
+    // lanza gsettings: va fuera del hilo principal). Hasta la primera, se da por puesto.
+    QFutureWatcher<tipo_atajo_alerta> comprobacion_atajo;
+    tipo_atajo_alerta atajo_alerta = tipo_atajo_alerta::Puesto;
     bool minimizada_en_barra = false;
     bool cerrada = false;
     // Las lógicas, las últimas: se destruyen antes y esperan a sus trabajadores mientras el

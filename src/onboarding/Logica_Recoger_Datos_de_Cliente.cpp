@@ -143,6 +143,11 @@ tipo_resultado_salir Logica_Recoger_Datos_de_Cliente::Salir(const tipo_datos_pan
                   configuracion.nombre_impresora_POS);
     }
 
+    // El acuse discreto de la alerta (no es un dato del cliente: no cuenta como cambio).
+    if (Escribir_Entrada(bd, _CONCEPTO_CONFIGURACION__MOSTRAR_ACUSE_ALERTA,
+                         d.mostrar_acuse ? QStringLiteral("S") : QStringLiteral("N"), true))
+        configuracion.mostrar_acuse_alerta = d.mostrar_acuse;
+
     // 7. Tecla de alerta: vuelve solo si la pantalla se va.
     escribir(_CONCEPTO_CONFIGURACION__TECLA_ALERTA, d.tecla, configuracion.tecla_alerta);
 

@@ -41,6 +41,7 @@ struct tipo_datos_pantalla_cliente {
     std::optional<QString> sector;    // el elemento elegido de la lista; nada si ninguno
     std::optional<QString> impresora; // ídem
     QString tecla;
+    bool mostrar_acuse = true; // «Mostrar discretamente cuando un móvil recibe la alerta»
 };
 
 struct tipo_resultado_salir {

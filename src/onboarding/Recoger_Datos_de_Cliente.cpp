@@ -124,6 +124,7 @@ void TF_Recoger_Datos_de_Cliente::FormShow()
         return;
     logica->Liberar_Tecla_Alerta();
     ui->CB_Aplicar_Una_Contraseña->setChecked(vg_datos_enviar_alertas.hay_contraseña_alerta);
+    ui->CB_Mostrar_Acuse->setChecked(vg_configuracion_alerta_pc.mostrar_acuse_alerta);
     CB_Aplicar_Una_ContraseñaClick(true);
     ui->LE_Contraseña->clear();
     ui->LE_Confirmar_Contraseña->clear();
@@ -422,6 +423,7 @@ void TF_Recoger_Datos_de_Cliente::B_SalirClick()
 {
     tipo_datos_pantalla_cliente datos;
     datos.aplicar_contraseña = ui->CB_Aplicar_Una_Contraseña->isChecked();
+    datos.mostrar_acuse = ui->CB_Mostrar_Acuse->isChecked();
     datos.contraseña = ui->LE_Contraseña->text();
     datos.confirmar_contraseña = ui->LE_Confirmar_Contraseña->text();
     datos.documento_identificacion = ui->LE_Documento_Identificacion_Cliente->text();

@@ -1,10 +1,11 @@
 # Servicios de la plataforma Linux: teclas globales (X11), impresión directa (CUPS),
-# instancia única, versión del programa, servicios y escritorio.
+# instancia única, versión del programa, servicios, escritorio y atajos de GNOME.
 find_package(Cups REQUIRED GLOBAL)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-keysyms)
 
 add_library(orvalis_plataforma STATIC
   Abrir_Enlace.cpp
+  Atajos_GNOME.cpp
   Gestion_de_Aplicacion.cpp
   Gestion_de_Barra_de_Tareas.cpp
   Gestion_de_Impresoras.cpp

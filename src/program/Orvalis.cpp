@@ -51,8 +51,9 @@ constexpr const char *_TEXTO_USO =
     "  --help     escribe esta ayuda\n"
     "\n"
     "Códigos de salida de --alerta: 0 lanzada, 2 el programa no está en marcha, 3 no contesta,\n"
-    "4 ya se lanzó una hace menos de un minuto, 5 la pantalla de registro o de configuración\n"
-    "está abierta, 6 tomada como prueba de tecla, 7 anotada sin enviar (faltan datos).\n"
+    "4 ya se lanzó una hace menos de un minuto, 5 la pantalla de configuración está\n"
+    "abierta, 6 tomada como prueba de tecla, 7 anotada sin enviar (faltan datos), 8 anotada sin\n"
+    "enviar (el PC aún no está registrado).\n"
     "Códigos de salida de --estado: 0 armada (también con avisos), 1 no armada, 2 el programa\n"
     "no está en marcha, 3 no contesta.\n";
 

@@ -161,23 +161,26 @@ void tipo_ventanas_programa::Conectar()
 {
     primero->Tecla_Alerta = [this](QObject *emisor) { return main->L_AlertaClick(emisor); };
     primero->Consultar_Estado = [this] { return main->Estado_Alarma(); };
+    primero->Consultar_Ultima_Alerta = [this] { return Texto_Ultima_Alerta(main->Logica().Ultima_Alerta()); };
     // Registrado (la primera regla del arranque no lleva al registro) y con los datos del cliente.
     main->Datos_Completos = [] {
         return Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas, true) !=
                    tipo_primera_ventana::Registro &&
                TF_Entrada::Tenemos_Todos_los_Datos();
     };
+    // La pantalla de configuración suelta la tecla de alerta; sigue activa mientras se oculta
+    // para la prueba de la tecla, y entonces la consola no debe volver a tomarla. La de
+    // registro no la suelta: con identidad, datos y móviles la alerta sale también desde ella.
     main->Pantalla_de_Datos_Visible = [this] {
-        return (registro != nullptr && registro->isVisible()) ||
-               (recoger_datos != nullptr && recoger_datos->isVisible());
+        return recoger_datos != nullptr && recoger_datos->Pantalla_Activa();
     };
     // La tecla en prueba solo la registra la pantalla de datos, que entonces ya existe.
     primero->Tecla_Prueba = [this](QObject *) {
         if (recoger_datos != nullptr)
             recoger_datos->T_ProbarTimer(true);
     };
-    // Con la pantalla de datos a la vista no sale ninguna alerta; en su prueba, la petición es
-    // la tecla probada.
+    // Con la pantalla de configuración a la vista no sale ninguna alerta; en su prueba, la
+    // petición es la tecla probada.
     primero->Situacion_Alerta = [this] {
         tipo_situacion_alerta situacion;
         situacion.pantalla_de_datos_activa = recoger_datos != nullptr && recoger_datos->Pantalla_Activa();

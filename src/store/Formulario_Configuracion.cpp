@@ -155,6 +155,8 @@ bool TF_Configuracion::Cargar_Configuracion(TF_Consultas_BD &bd, QString &error)
     vg_configuracion_alerta_pc.formato_fecha_hora = QStringLiteral("ddddd tt");
     vg_configuracion_alerta_pc.formato_fecha_hora_corta = QStringLiteral("ddddd t");
     vg_configuracion_alerta_pc.nombre_impresora_POS = valor(_CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS);
+    vg_configuracion_alerta_pc.mostrar_acuse_alerta =
+        valor(_CONCEPTO_CONFIGURACION__MOSTRAR_ACUSE_ALERTA) != QLatin1String("N");
 
     // 8. Contraseña. Una entrada ausente o dañada cuenta como "sin contraseña": si no, la
     // pantalla de entrada pediría una contraseña que ninguna entrada cumple.

@@ -33,6 +33,8 @@ inline constexpr char _CONCEPTO_CONFIGURACION__EMAIL[] = "EMAIL CLIENTE";
 inline constexpr char _CONCEPTO_CONFIGURACION__CIUDAD_CON_SERVICIO_PROFESIONAL[] = "CIUDAD CSP";
 inline constexpr char _CONCEPTO_CONFIGURACION__TECLA_ALERTA[] = "tecla";
 inline constexpr char _CONCEPTO_CONFIGURACION__NOMBRE_IMPRESORA_POS[] = "IMPRESORA";
+// "N": sin el acuse discreto de la alerta recibida; cualquier otro valor, o ninguno, con él.
+inline constexpr char _CONCEPTO_CONFIGURACION__MOSTRAR_ACUSE_ALERTA[] = "ACUSE ALERTA";
 inline constexpr char _CONCEPTO_CONFIGURACION__CONTRASEÑA[] = "cntrsn";
 inline constexpr char _CONCEPTO_CONFIGURACION__NUMERO_DE_CONEXIONES[] = "numero_de_conexiones";
 inline constexpr char _CONCEPTO_CONFIGURACION__GENERACION[] = "GENERACION";
@@ -74,6 +76,7 @@ struct tipo_configuracion_alarma_pc {
     QString formato_fecha_hora;
     QString formato_fecha_hora_corta;
     QString nombre_impresora_POS;
+    bool mostrar_acuse_alerta = true; // marca discreta cuando un móvil recibe la alerta
 };
 
 struct tipo_vg_datos_cliente {

@@ -60,7 +60,7 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
          {QStringLiteral("faltan datos del registro o del cliente")}},
         {"pantalla de datos abierta",
          [](auto &e) { e.pantalla_de_datos_visible = true; },
-         {QStringLiteral("la pantalla de registro o de configuración está abierta")}},
+         {QStringLiteral("la pantalla de configuración está abierta")}},
         {"tecla de otro programa",
          [](auto &e) { e.tecla = tipo_tecla_estado::No_Capturada; },
          {QStringLiteral("otro programa tiene la tecla de alerta")}},
@@ -70,8 +70,21 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
              e.pantalla_de_datos_visible = true;
              e.tecla = tipo_tecla_estado::No_Capturada;
          },
-         {QStringLiteral("la pantalla de registro o de configuración está abierta")}},
-        {"Wayland: armada", [](auto &e) { e.tecla = tipo_tecla_estado::Wayland; }, {}},
+         {QStringLiteral("la pantalla de configuración está abierta")}},
+        {"Wayland con atajo de GNOME: armada", [](auto &e) { e.tecla = tipo_tecla_estado::Wayland; }, {}},
+        {"Wayland en GNOME sin atajo",
+         [](auto &e) { e.tecla = tipo_tecla_estado::Wayland_Sin_Atajo; },
+         {QStringLiteral("ningún atajo del escritorio lanza la alerta")}},
+        {"Wayland sin atajo con la pantalla abierta",
+         [](auto &e) {
+             e.tecla = tipo_tecla_estado::Wayland_Sin_Atajo;
+             e.pantalla_de_datos_visible = true;
+         },
+         {QStringLiteral("la pantalla de configuración está abierta")}},
+        // En otro escritorio los atajos no se pueden leer: la alerta puede llegar.
+        {"Wayland en otro escritorio",
+         [](auto &e) { e.tecla = tipo_tecla_estado::Wayland_Sin_Comprobar; },
+         {QStringLiteral("aviso: el atajo de la tecla de alerta no se puede comprobar en este escritorio")}},
         {"ningún móvil",
          [](auto &e) { e.moviles_que_reciben = 0; },
          {QStringLiteral("ningún móvil recibirá la alerta")}},
@@ -109,6 +122,10 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
              e.impresora_lista = false;
          },
          {}},
+        // Ningún móvil recibió la última alerta: llegaría igual a los que la acepten.
+        {"última alerta sin avisar",
+         [](auto &e) { e.ultima_alerta_sin_avisar = true; },
+         {QStringLiteral("aviso: ningún móvil recibió la última alerta")}},
         {"varios a la vez",
          [](auto &e) {
              e.servidor_alcanzado = false;
@@ -158,6 +175,10 @@ TEST(Estado_Alarma, SoloLosMotivosNuevosSeNotifican)
     // El primer estado del arranque, sin armar, se notifica entero.
     EXPECT_EQ(Motivos_Nuevos(nullptr, impresora).size(), 1);
     EXPECT_TRUE(Motivos_Nuevos(&impresora, armada).isEmpty());
+    // Ningún globo dice en el mostrador que la alerta no llegó a nadie.
+    entradas = Armada();
+    entradas.ultima_alerta_sin_avisar = true;
+    EXPECT_TRUE(Motivos_Nuevos(&armada, Evaluar_Estado_Alarma(entradas)).isEmpty());
 }
 
 } // namespace

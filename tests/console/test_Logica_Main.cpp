@@ -173,7 +173,7 @@ TEST_F(Logica_Main_Prueba, DatosIncompletosConLaAlertaAnteriorEnCurso)
     EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, enviada);
 }
 
-// Los móviles que cuenta el estado de la alarma: los válidos con "Enviamos alerta" en SÍ, y
+// Los móviles que cuenta el estado de la alarma: los válidos con "Enviamos alerta" en SI, y
 // aparte los que no superan su comprobación (cambiados sin volver a firmarlos).
 TEST_F(Logica_Main_Prueba, MovilesQueRecibenYMovilesDanados)
 {
@@ -325,11 +325,13 @@ TEST_F(Logica_Main_Prueba, ConDatosIncompletosSoloSeAnota)
         const char *nombre;
         QString tipo_vg_datos_cliente::*campo_cliente;
         bool numero_del_pc;
+        tipo_resultado_alerta resultado; // lo que contesta `orvalis --alerta`
     };
     const tipo_caso casos[] = {
-        {"dirección vacía", &tipo_vg_datos_cliente::direccion, false},
-        {"nombre vacío", &tipo_vg_datos_cliente::nombre, false},
-        {"sin número del PC", nullptr, true},
+        {"dirección vacía", &tipo_vg_datos_cliente::direccion, false,
+         tipo_resultado_alerta::Anotada_sin_Enviar},
+        {"nombre vacío", &tipo_vg_datos_cliente::nombre, false, tipo_resultado_alerta::Anotada_sin_Enviar},
+        {"sin número del PC", nullptr, true, tipo_resultado_alerta::Sin_Registrar},
     };
     tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
     ASSERT_TRUE(servidores.escuchando);
@@ -344,7 +346,7 @@ TEST_F(Logica_Main_Prueba, ConDatosIncompletosSoloSeAnota)
         efectos.cajones.clear();
         const int antes = Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas"));
         auto logica = Crear_Logica();
-        logica->L_AlertaClick();
+        EXPECT_EQ(logica->L_AlertaClick(), caso.resultado);
         EXPECT_EQ(Entero(QStringLiteral("SELECT COUNT(*) FROM AL_Alertas")), antes + 1);
         EXPECT_EQ(
             Entero(QStringLiteral("SELECT FIRST 1 estado_alerta FROM AL_Alertas ORDER BY id_alerta DESC")),
@@ -419,8 +421,10 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
             EXPECT_EQ(entrada.numero_de_numeros, 2);
             EXPECT_EQ(entrada.veces_pedida_confirmacion, 0);
             EXPECT_NE(bd().Consulta_T_AL_Alertas(id).fecha_hora_servidor_UTC_alerta, 0);
+            // La primera pregunta por sus entregas, adelantada: a los 10 s.
             EXPECT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
-            EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 60000);
+            EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 10000);
+            EXPECT_EQ(logica->Preguntas_Adelantadas(id), 0);
             EXPECT_EQ(logica->Posicion_Tratada(), -1);
         }
         if (caso.en_reenvio > 0) {
@@ -856,21 +860,123 @@ TEST_F(Logica_Main_Prueba, EsperasEntrePreguntasPorUnaAlertaQueNoSeEntrega)
     auto logica = Crear_Logica();
     Alerta_Completa(*logica);
     QList<int> esperas{logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo / 1000};
-    for (int i = 0; i < 11; ++i) {
+    QList<int> veces;
+    for (int i = 0; i < 13; ++i) {
         ASSERT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
         logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
         EXPECT_FALSE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
         ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
                                      &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
         esperas.append(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo / 1000);
+        veces.append(logica->Alertas_Pendientes()[0].veces_pedida_confirmacion);
     }
-    EXPECT_EQ(esperas, (QList<int>{60, 60, 60, 60, 300, 300, 300, 600, 600, 600, 600, 3600}));
+    // Las dos preguntas adelantadas (a los 10 y 30 s de la respuesta del servidor) no cuentan:
+    // desde la del minuto, las esperas de siempre.
+    EXPECT_EQ(esperas, (QList<int>{10, 20, 30, 60, 60, 60, 300, 300, 300, 600, 600, 600, 600, 3600}));
+    EXPECT_EQ(veces, (QList<int>{0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(Entero(QStringLiteral("SELECT estado_ldalerta FROM AL_LDAlertas")),
               _ESTADO_LDALERTA__INTENTANDO_AVISAR);
     EXPECT_TRUE(efectos.lineas.contains(
         QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): NO")));
     EXPECT_TRUE(efectos.lineas.contains(
         QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): 3600")));
+}
+
+// Una alerta real que no llegó al servidor: el lote que por fin la entrega (3203) es su
+// respuesta, y sus preguntas adelantadas empiezan entonces. Las alertas que esperaban desde
+// antes del arranque van en el mismo lote y siguen con sus esperas de siempre.
+TEST_F(Logica_Main_Prueba, ElLoteQueEntregaUnaAlertaRealEmpiezaSusPreguntasAdelantadas)
+{
+    Añadir_Movil(QStringLiteral("600111222"));
+    const std::int32_t antigua = Añadir_Alerta(-1, {{QStringLiteral("600111222"), -1}});
+    // El servidor corta la respuesta a la alerta; el móvil sigue "intentando avisar".
+    tipo_escenario escenario =
+        Escenario({{QStringLiteral("600111222"), _ESTADO_LDALERTA__INTENTANDO_AVISAR}});
+    escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    auto logica = Crear_Logica();
+    Alerta_Completa(*logica);
+    const std::int32_t real = logica->Alerta_Activa().id_alerta;
+    ASSERT_EQ(logica->Alertas_Antiguas().size(), 2);
+    EXPECT_EQ(logica->Preguntas_Adelantadas(real), -1) << "aún no la tiene el servidor";
+
+    logica->T_Envio_Alertas_AntiguasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                 &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+    ASSERT_EQ(logica->Alertas_Pendientes().size(), 2);
+    EXPECT_EQ(logica->Preguntas_Adelantadas(real), 0);
+    EXPECT_EQ(logica->Preguntas_Adelantadas(antigua), -1);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 10000);
+    // La siguiente pregunta es por la real.
+    logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                 &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    const QList<QJsonObject> recibidos = servidores.Mensajes("recibido");
+    ASSERT_FALSE(recibidos.isEmpty());
+    EXPECT_EQ(recibidos.last().value(QStringLiteral("codigo")).toInt(), 2304);
+    EXPECT_EQ(recibidos.last().value(QStringLiteral("id_alerta")).toInt(), real);
+    EXPECT_EQ(logica->Preguntas_Adelantadas(real), 1);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).intervalo, 20000);
+    EXPECT_TRUE(efectos.lineas.contains(
+        QStringLiteral("próxima solicitud de estado de entregas de alertas(segundos): 20")));
+}
+
+// El acuse de la última alerta real con los servidores de prueba: una alerta que un móvil
+// recibe (99) lleva la marca durante media hora o hasta que se abre la consola; otra que ningún
+// móvil recibe (todos con su estado final) lleva el aviso. Cada alerta nueva empieza de cero.
+TEST_F(Logica_Main_Prueba, AcuseDeLaUltimaAlerta)
+{
+    struct tipo_caso {
+        const char *nombre;
+        QTime hora;              // de la pulsación
+        qint16 primero, segundo; // lo que contesta el servidor por cada móvil
+        tipo_acuse acuse;
+        QString sugerencia;
+        QString linea_estado;
+    };
+    const tipo_caso casos[] = {
+        {"uno avisado", QTime(10, 30), _ESTADO_LDALERTA__AVISADO, _ESTADO_LDALERTA__INTENTANDO_AVISAR,
+         tipo_acuse::Recibida, QStringLiteral("Alerta recibida por 1 móvil a las 10:30"),
+         QStringLiteral("Última alerta: 14/03/2026 10:30, recibida por 1 de 2 móviles")},
+        {"ninguno avisado", QTime(12, 15), 51, 53, tipo_acuse::Sin_Avisar,
+         QStringLiteral("Ningún móvil ha recibido la alerta de las 12:15"),
+         QStringLiteral("Última alerta: 14/03/2026 12:15, ningún móvil la ha recibido")},
+    };
+    const QString primero = QStringLiteral("600000001"), segundo = QStringLiteral("600000002");
+    Añadir_Movil(primero);
+    Añadir_Movil(segundo);
+    auto logica = Crear_Logica();
+    EXPECT_EQ(Texto_Ultima_Alerta(logica->Ultima_Alerta()),
+              QStringLiteral("Última alerta: ninguna desde el arranque"));
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QDateTime pulsacion(ahora.date(), caso.hora);
+        ahora = pulsacion;
+        tipo_servidores_en_marcha servidores(_DIRECCION,
+                                             Escenario({{primero, caso.primero}, {segundo, caso.segundo}}));
+        ASSERT_TRUE(servidores.escuchando);
+        logica->T_Permitir_Nueva_AlertaTimer();
+        Alerta_Completa(*logica);
+        // El servidor la tiene; ningún móvil todavía: sin acuse.
+        EXPECT_EQ(logica->Acuse(true), tipo_estado_acuse{});
+        EXPECT_EQ(logica->Ultima_Alerta().moviles, 2);
+        ahora = pulsacion.addSecs(10);
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+        const tipo_estado_acuse acuse = logica->Acuse(true);
+        EXPECT_EQ(acuse.acuse, caso.acuse);
+        EXPECT_EQ(acuse.sugerencia, caso.sugerencia);
+        EXPECT_EQ(Texto_Ultima_Alerta(logica->Ultima_Alerta()), caso.linea_estado);
+        // Media hora después la marca se ha ido; el aviso de ningún móvil sigue.
+        ahora = pulsacion.addSecs(10 + 30 * 60);
+        EXPECT_EQ(logica->Acuse(true).acuse,
+                  caso.acuse == tipo_acuse::Recibida ? tipo_acuse::Ninguno : tipo_acuse::Sin_Avisar);
+        // Abrir la consola apaga uno y otro.
+        logica->FormShow(false);
+        EXPECT_EQ(logica->Acuse(true), tipo_estado_acuse{});
+    }
 }
 
 TEST_F(Logica_Main_Prueba, EntregasFinalesSalenDeLaEntrada)
@@ -919,7 +1025,7 @@ TEST_F(Logica_Main_Prueba, EntregasFinalesSalenDeLaEntrada)
             const tipo_alertas_pendientes &entrada = logica->Alertas_Pendientes()[0];
             EXPECT_EQ(entrada.numero_de_numeros, 1);
             EXPECT_EQ(entrada.numeros[0], numeros[2]);
-            EXPECT_EQ(entrada.veces_pedida_confirmacion, 1);
+            EXPECT_EQ(entrada.veces_pedida_confirmacion, 0) << "la pregunta adelantada no cuenta";
             EXPECT_TRUE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
         } else {
             EXPECT_FALSE(logica->Temporizador(T_Solicitar_Estado_Alertas_Entregadas).activo);
@@ -1062,6 +1168,12 @@ TEST_F(Logica_Main_Prueba, LaPreguntaVaALaEntradaMenosPreguntada)
     logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
     ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
                                  &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    // Sus dos preguntas adelantadas, a los 10 y 30 s de la respuesta, no cuentan.
+    for (int i = 0; i < 2; ++i) {
+        logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                     &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    }
     ASSERT_EQ(logica->Alertas_Pendientes()[1].veces_pedida_confirmacion, 1);
     // Cuentas 5 y 1: la siguiente pregunta es por la de cuenta 1, dentro de 60 s.
     EXPECT_EQ(logica->Posicion_Tratada(), 0);

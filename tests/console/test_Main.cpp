@@ -199,9 +199,10 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
         QTest::qWait(10);
     }
     EXPECT_FALSE(fin->isActive());
+    // La primera pregunta por sus entregas, adelantada.
     QTimer *estado = Temporizador(*ventana, "T_Solicitar_Estado_Alertas_Entregadas");
     EXPECT_TRUE(estado->isActive());
-    EXPECT_EQ(estado->interval(), 60000);
+    EXPECT_EQ(estado->interval(), 10000);
     EXPECT_TRUE(en_otro_hilo);
     soltar.set_value();
     Disparar(Temporizador(*ventana, "T_Permitir_Nueva_Alerta"));
@@ -350,7 +351,7 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas\nAlarma no armada\n")))
         << sugerencia().toStdString();
     EXPECT_TRUE(aviso->isVisibleTo(ventana.get()));
-    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Añada un móvil con «Enviamos alerta» en SÍ.")))
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Añada un móvil con «Enviamos alerta» en SI.")))
         << aviso->text().toStdString();
     // El primer estado sin armar se notifica, con lo que hay que hacer.
     ASSERT_EQ(notificaciones.size(), 1);
@@ -373,6 +374,61 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     EXPECT_FALSE(notificaciones[1][1].contains(QStringLiteral("tecla")));
     EXPECT_TRUE(aviso->text().contains(QStringLiteral("la impresora del cajón no está disponible")));
 
+    ventana->Cerrar_Consola();
+}
+
+// El acuse de la alerta en la bandeja y en el logotipo: un móvil la recibe (99) mientras la
+// consola está en la bandeja. La marca y la sugerencia cambian; no hay globo ni la ventana
+// vuelve. Abrir la consola lo apaga.
+TEST_F(TF_Main_Prueba, ElAcuseDeLaAlertaEsDiscreto)
+{
+    tipo_escenario escenario = Escenario_Base();
+    escenario.moviles.insert(QStringLiteral("600000001"), {_CLIENTE_MOVIL__ACEPTA_ALERTAS, {{99, 0}}});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
+    Añadir_Movil(QStringLiteral("600000001"));
+    QList<QStringList> notificaciones;
+    TF_Main::tipo_dependencias dependencias;
+    dependencias.reloj = [this] { return ahora; };
+    dependencias.hay_bandeja = [] { return true; };
+    dependencias.abrir_cajon = [](const QString &) {};
+    dependencias.notificar = [&notificaciones](const QString &titulo, const QString &texto) {
+        notificaciones.append({titulo, texto});
+    };
+    auto ventana = std::make_unique<TF_Main>(bd(), dependencias);
+    ventana->Terminar_Aplicacion = [] {};
+    QLabel *logo = Control<QLabel>(*ventana, "I_Logo01_01");
+    ventana->show();
+    ventana->B_MinimizarClick();
+    ASSERT_FALSE(ventana->isVisible());
+    ventana->Estado_Alarma();
+    const QImage logo_sin_marca = logo->pixmap().toImage();
+    const QImage icono_sin_marca = ventana->TrayIcon()->icon().pixmap(32).toImage();
+    const qsizetype notificaciones_antes = notificaciones.size();
+
+    ventana->L_AlertaClick(nullptr);
+    ASSERT_TRUE(Esperar_Fin_Hilo(ventana->Logica(), tipo_temporizador_main::T_Fin_Hilo_Alerta,
+                                 &Logica_Main::T_Fin_Hilo_AlertaTimer));
+    ahora = ahora.addSecs(10);
+    ventana->Logica().T_Solicitar_Estado_Alertas_EntregadasTimer();
+    ASSERT_TRUE(Esperar_Fin_Hilo(ventana->Logica(),
+                                 tipo_temporizador_main::T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                 &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+    ventana->Estado_Alarma();
+    EXPECT_TRUE(ventana->TrayIcon()->toolTip().startsWith(
+        QStringLiteral("Tarvesa Alertas\nAlerta recibida por 1 móvil a las 10:30\nAlarma ")))
+        << ventana->TrayIcon()->toolTip().toStdString();
+    EXPECT_NE(ventana->TrayIcon()->icon().pixmap(32).toImage(), icono_sin_marca);
+    EXPECT_NE(logo->pixmap().toImage(), logo_sin_marca);
+    EXPECT_EQ(logo->pixmap().size(), logo_sin_marca.size()) << "la misma imagen, con una marca";
+    EXPECT_EQ(notificaciones.size(), notificaciones_antes) << "sin globo ni notificación";
+    EXPECT_FALSE(ventana->isVisible()) << "ninguna ventana delante";
+
+    // Abrir la consola lo apaga.
+    ventana->TrayIconClick();
+    ventana->Estado_Alarma();
+    EXPECT_FALSE(ventana->TrayIcon()->toolTip().contains(QStringLiteral("Alerta recibida")));
+    EXPECT_EQ(logo->pixmap().toImage(), logo_sin_marca);
     ventana->Cerrar_Consola();
 }
 

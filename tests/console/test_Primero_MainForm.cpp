@@ -181,6 +181,7 @@ TEST_F(Filtro, LasPeticionesDeOtraCopiaRecibenSuRespuesta)
         {tipo_resultado_alerta::Pantalla_de_Datos_Abierta, 5},
         {tipo_resultado_alerta::Prueba_de_Tecla, 6},
         {tipo_resultado_alerta::Anotada_sin_Enviar, 7},
+        {tipo_resultado_alerta::Sin_Registrar, 8},
     };
     QSet<QString> textos;
     for (const auto &[resultado, codigo] : resultados) {
@@ -199,12 +200,20 @@ TEST_F(Filtro, LasPeticionesDeOtraCopiaRecibenSuRespuesta)
     Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
     estado = {true, {}};
     Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
+    // Con la última alerta real, su línea al final.
+    primero.Consultar_Ultima_Alerta = [] {
+        return QStringLiteral("Última alerta: 14/03/2026 10:41, recibida por 1 de 2 móviles");
+    };
+    Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
     Publicar(_CM_RESTAURAR_APLICACION, 0, responder);
-    ASSERT_EQ(respuestas.size(), 2);
+    ASSERT_EQ(respuestas.size(), 3);
     EXPECT_EQ(respuestas[0].first, 1);
     EXPECT_EQ(respuestas[0].second, QStringLiteral("Alarma no armada\n- ningún móvil recibirá la alerta"));
     EXPECT_EQ(respuestas[1].first, 0);
     EXPECT_EQ(respuestas[1].second, QStringLiteral("Alarma armada"));
+    EXPECT_EQ(respuestas[2].first, 0);
+    EXPECT_EQ(respuestas[2].second,
+              QStringLiteral("Alarma armada\nÚltima alerta: 14/03/2026 10:41, recibida por 1 de 2 móviles"));
 }
 
 TEST_F(Filtro, SinGanchosNoPasaNada)

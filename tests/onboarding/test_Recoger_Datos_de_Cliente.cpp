@@ -303,6 +303,9 @@ TEST_F(Pantalla_Datos_Cliente, La_Prueba_De_La_Tecla_La_Recibe_O_Se_Acaba_El_Tie
         ASSERT_EQ(interceptadas.size(), 1U);
         EXPECT_EQ(interceptadas[0], std::make_pair(QStringLiteral("Shift+Ctrl+F12"), _TECLA_PRUEBA));
         EXPECT_FALSE(ventana->isVisible());
+        // Oculta para la prueba, sigue activa: es lo que la consola mira para no volver a tomar
+        // la tecla de alerta mientras tanto, ni dar la alarma por no armada con la tecla ajena.
+        EXPECT_TRUE(ventana->Pantalla_Activa());
 
         // La tecla que llega por el filtro de la aplicación, o el tic de los 15 segundos.
         ventana->T_ProbarTimer(recibida);
@@ -339,6 +342,7 @@ TEST_F(Pantalla_Datos_Cliente, Al_Salir_Se_Guarda_Lo_Que_Cambia)
         bool hay_contraseña;
         bool actualizacion;
         bool consola;
+        bool acuse = true; // «Mostrar discretamente cuando un móvil recibe la alerta»
     } casos[] = {
         {"sin casilla: contraseña vacía",
          [](Pantalla_Datos_Cliente &p) { p.C<QCheckBox>("CB_Aplicar_Una_Contraseña")->setChecked(false); },
@@ -370,6 +374,10 @@ TEST_F(Pantalla_Datos_Cliente, Al_Salir_Se_Guarda_Lo_Que_Cambia)
              p.C<QComboBox>("CB_Impresora")->setEditText(QStringLiteral("Inventada"));
          },
          hash_anterior, true, true, true},
+        // Un ajuste, no un dato del cliente: se guarda y no pide actualización.
+        {"sin el acuse discreto",
+         [](Pantalla_Datos_Cliente &p) { p.C<QCheckBox>("CB_Mostrar_Acuse")->setChecked(false); },
+         hash_anterior, true, false, true, false},
         {"sin sector: se queda en la pantalla",
          [](Pantalla_Datos_Cliente &p) {
              p.C<QComboBox>("CB_Sector_Cliente")->setEditText(QStringLiteral("Fontanería"));
@@ -397,6 +405,9 @@ TEST_F(Pantalla_Datos_Cliente, Al_Salir_Se_Guarda_Lo_Que_Cambia)
         const QString tecla = C<QLineEdit>("LE_Tecla_de_Activacion")->text();
         EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__TECLA_ALERTA), tecla);
         EXPECT_EQ(vg_configuracion_alerta_pc.tecla_alerta, tecla);
+        EXPECT_EQ(Entrada(_CONCEPTO_CONFIGURACION__MOSTRAR_ACUSE_ALERTA),
+                  caso.acuse ? QStringLiteral("S") : QStringLiteral("N"));
+        EXPECT_EQ(vg_configuracion_alerta_pc.mostrar_acuse_alerta, caso.acuse);
         // La tecla de alerta vuelve solo cuando la pantalla se va.
         ASSERT_EQ(interceptadas.size(), caso.consola ? 1U : 0U);
         if (caso.consola) {
@@ -417,14 +428,18 @@ TEST_F(Pantalla_Datos_Cliente, Al_Salir_Se_Guarda_Lo_Que_Cambia)
         vg_datos_cliente.sector = QStringLiteral("Farmacia");
         vg_configuracion_alerta_pc.nombre_impresora_POS = impresora_guardada;
         vg_configuracion_alerta_pc.tecla_alerta = QStringLiteral("Shift+Ctrl+F12");
+        vg_configuracion_alerta_pc.mostrar_acuse_alerta = true;
     }
-    // Lo guardado sin casilla deja arrancar sin contraseña.
+    // Lo guardado sin casilla deja arrancar sin contraseña; el acuse apagado sigue apagado.
     ASSERT_TRUE(
         Escribir_Entrada(bd(), _CONCEPTO_CONFIGURACION__CONTRASEÑA, Texto_Hash_Contraseña(QString()), true));
+    ASSERT_TRUE(
+        Escribir_Entrada(bd(), _CONCEPTO_CONFIGURACION__MOSTRAR_ACUSE_ALERTA, QStringLiteral("N"), true));
     ventana.reset();
     QString error;
     ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
     EXPECT_FALSE(vg_datos_enviar_alertas.hay_contraseña_alerta);
+    EXPECT_FALSE(vg_configuracion_alerta_pc.mostrar_acuse_alerta);
 }
 
 TEST_F(Pantalla_Datos_Cliente, Salir_Con_Un_Dato_Vacio_Lo_Pone_En_Amarillo_Y_Guarda_Los_Cambios)

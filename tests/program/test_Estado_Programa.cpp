@@ -197,7 +197,8 @@ TEST_F(Estado_Programa, NingunMovilQueRecibaLaAlerta)
     ASSERT_TRUE(sin_pantalla.waitForFinished(_ESPERA));
     EXPECT_EQ(sin_pantalla.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(sin_pantalla.readAllStandardOutput()),
-              QStringLiteral("Alarma no armada\n- ") + _SIN_MOVILES + u'\n');
+              QStringLiteral("Alarma no armada\n- ") + _SIN_MOVILES +
+                  QStringLiteral("\nÚltima alerta: ninguna desde el arranque\n"));
     ASSERT_NO_FATAL_FAILURE(Terminar());
     ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
         return Ejecutar_SQL(bd, QStringLiteral("DELETE FROM AL_Moviles_a_Llamar")) &&

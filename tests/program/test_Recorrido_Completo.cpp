@@ -411,9 +411,10 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Escribir(impresora.cola));
         }
         Capturar(QStringLiteral("04-datos-escritos"));
-        // Tab a la tecla abre su panel; Intro lo deja con la tecla que había; Intro pasa por la
-        // prueba hasta "Guardar y salir", e Intro lo pulsa.
-        ASSERT_NO_FATAL_FAILURE(Teclas({QStringLiteral("Tab")}));
+        // Tab pasa por la casilla del acuse discreto (se queda marcada); el siguiente, a la tecla,
+        // abre su panel; Intro lo deja con la tecla que había; Intro pasa por la prueba hasta
+        // "Guardar y salir", e Intro lo pulsa.
+        ASSERT_NO_FATAL_FAILURE(Teclas({QStringLiteral("Tab"), QStringLiteral("Tab")}));
         ASSERT_TRUE(Panel_a_la_Vista(datos, _PANEL_TECLA));
         Capturar(QStringLiteral("05-datos-panel-tecla"));
         ASSERT_NO_FATAL_FAILURE(

@@ -437,6 +437,64 @@ TEST_F(Atajo_GNOME_Prueba, PoneSuAtajoLoSustituyeYLoQuitaSinTocarLosDemas)
     El_Ajeno_Sigue_Igual();
 }
 
+// Lo que la consola lee en una sesión Wayland: si algún atajo personalizado de GNOME lanza la
+// alerta de esta instalación (el propio, o uno que el usuario puso a mano), con el almacén de
+// gsettings de la prueba y el escritorio de cada caso.
+TEST_F(Atajo_GNOME_Prueba, LaConsolaVeSiAlgunAtajoLanzaSuAlerta)
+{
+    const QString programa = carpeta + QStringLiteral("/orvalis");
+    const QStringList variables{QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
+                                QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("XDG_CURRENT_DESKTOP")};
+    QMap<QString, QByteArray> antes;
+    for (const QString &variable : variables)
+        antes.insert(variable, qgetenv(qPrintable(variable)));
+    for (const QString &variable : variables.mid(0, 3))
+        qputenv(qPrintable(variable), usuario.entorno.value(variable).toUtf8());
+    const auto comprobar = [&programa](const char *escritorio) {
+        qputenv("XDG_CURRENT_DESKTOP", escritorio);
+        return Comprobar_Atajo_Alerta(programa);
+    };
+    // Solo el atajo ajeno: en GNOME no hay atajo; en otro escritorio no se puede saber.
+    EXPECT_EQ(comprobar("ubuntu:GNOME"), tipo_atajo_alerta::Sin_Atajo);
+    EXPECT_EQ(comprobar("KDE"), tipo_atajo_alerta::Sin_Comprobar);
+    // El que pone la instalación.
+    ASSERT_EQ(usuario.Instalar({QStringLiteral("--atajo-gnome"), carpeta}).codigo, 0);
+    EXPECT_EQ(comprobar("GNOME"), tipo_atajo_alerta::Puesto);
+    // Sin él, uno puesto a mano con la orden de esta instalación, o con la de otra.
+    ASSERT_EQ(usuario.Instalar({QStringLiteral("--desinstalar"), carpeta}).codigo, 0);
+    usuario.Gsettings({QStringLiteral("set"), Ajeno(), QStringLiteral("command"),
+                       Literal_GVariant(Orden_Alerta(programa))});
+    EXPECT_EQ(comprobar("GNOME"), tipo_atajo_alerta::Puesto);
+    usuario.Gsettings({QStringLiteral("set"), Ajeno(), QStringLiteral("command"),
+                       QStringLiteral("'/opt/otra/orvalis --alerta'")});
+    EXPECT_EQ(comprobar("GNOME"), tipo_atajo_alerta::Sin_Atajo);
+    for (auto variable = antes.cbegin(); variable != antes.cend(); ++variable)
+        if (variable.value().isNull())
+            qunsetenv(qPrintable(variable.key()));
+        else
+            qputenv(qPrintable(variable.key()), variable.value());
+}
+
+TEST(Atajo_GNOME_Textos, OrdenesQueLanzanLaAlerta)
+{
+    const QString programa = QStringLiteral("/home/ana/.local/share/orvalis/orvalis");
+    const struct {
+        const char *orden;
+        bool lanza;
+    } casos[] = {
+        {"'/home/ana/.local/share/orvalis/orvalis' --alerta", true},
+        {"/home/ana/.local/share/orvalis/orvalis --alerta", true},
+        {"/home/ana/.local/share/orvalis/../orvalis/orvalis --alerta", true},
+        {"/home/ana/.local/share/orvalis/orvalis", false},
+        {"/home/ana/.local/share/orvalis/orvalis --estado", false},
+        {"/opt/orvalis/orvalis --alerta", false},
+        {"gnome-screenshot", false},
+        {"", false},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(Orden_Lanza_Alerta(QString::fromUtf8(caso.orden), programa), caso.lanza) << caso.orden;
+}
+
 TEST_F(Atajo_GNOME_Prueba, SinLoNecesarioNoTocaNada)
 {
     const QString vacia = usuario.raiz.filePath(QStringLiteral("vacía"));
