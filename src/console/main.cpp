@@ -9,6 +9,7 @@
 #include "Gestion_de_Imagenes.h"
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
+#include "Letra_Ventanas.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Notificacion_Escritorio.h"
@@ -121,6 +122,7 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
         dependencias.abrir_cajon = [](const QString &impresora) { ::Abrir_Cajon(impresora); };
 
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     // 1. El tamaño del panel principal, centrada en la pantalla.
     setFixedSize(ui->P_General->size());
     if (const QScreen *pantalla = QGuiApplication::primaryScreen())
