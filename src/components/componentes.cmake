@@ -23,6 +23,7 @@ add_library(orvalis_componentes STATIC
   Enable_Disable_Controles.cpp
   Gestion_de_Controles2.cpp
   Gestion_de_Imagenes.cpp
+  Letra_Ventanas.cpp
   Lienzo_Qt.cpp
   Mensajes_Usuario.cpp
   Panel_Botones_SG.cpp

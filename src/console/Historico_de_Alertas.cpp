@@ -3,6 +3,7 @@
 #include "ui_Historico_de_Alertas.h"
 
 #include "Gestion_de_Imagenes.h"
+#include "Letra_Ventanas.h"
 #include "Mensajes_Usuario.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
@@ -43,6 +44,7 @@ TF_Historico_de_Alertas::TF_Historico_de_Alertas(TF_Consultas_BD &bd,
       ui(std::make_unique<Ui::TF_Historico_de_Alertas>())
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     logica = std::make_unique<Logica_Historico_de_Alertas>(bd, *ui->SG_Historico_Alertas,
                                                            *ui->SG_Avisos_a_Moviles, configuracion, regional);
     Elegir_Fichero_HTML = [](QWidget *padre_dialogo) {

@@ -12,8 +12,8 @@
 namespace {
 
 // Colores del resultado de la última alerta de prueba.
-constexpr char _ESTILO_PRUEBA_ENTREGADA[] = "color: rgb(0, 128, 0); font: bold 10pt;";
-constexpr char _ESTILO_PRUEBA_FALLIDA[] = "color: rgb(190, 0, 0); font: bold 10pt;";
+constexpr char _ESTILO_PRUEBA_ENTREGADA[] = "color: rgb(0, 128, 0); font-weight: bold;";
+constexpr char _ESTILO_PRUEBA_FALLIDA[] = "color: rgb(190, 0, 0); font-weight: bold;";
 
 } // namespace
 

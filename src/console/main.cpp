@@ -10,6 +10,7 @@
 #include "Gestion_de_Impresoras.h"
 #include "Gestion_de_Teclado.h"
 #include "Icono_Programa.h"
+#include "Letra_Ventanas.h"
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Notificacion_Escritorio.h"
@@ -77,6 +78,7 @@ TF_Main::TF_Main(TF_Consultas_BD &bd, tipo_dependencias dependencias_, QWidget *
         dependencias.abrir_cajon = [](const QString &impresora) { ::Abrir_Cajon(impresora); };
 
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     // 1. El tamaño del panel principal, centrada en la pantalla.
     setFixedSize(ui->P_General->size());
     if (const QScreen *pantalla = QGuiApplication::primaryScreen())

@@ -3,6 +3,7 @@
 #include "ui_Entrada.h"
 
 #include "Gestion_de_Imagenes.h"
+#include "Letra_Ventanas.h"
 #include "Pantallas_Alta.h"
 
 #include "Consultas_BD.h"
@@ -42,6 +43,7 @@ TF_Entrada::TF_Entrada(QWidget *padre)
     : QWidget(padre), ui(std::make_unique<Ui::TF_Entrada>()), logica(std::make_unique<Logica_Entrada>())
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     Preparar_Ventana_Alta(this);
     setFixedSize(size());
     ui->L_Error->hide();

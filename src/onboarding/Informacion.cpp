@@ -3,6 +3,7 @@
 #include "ui_Informacion.h"
 
 #include "Gestion_de_Imagenes.h"
+#include "Letra_Ventanas.h"
 #include "Pantallas_Alta.h"
 
 #include "Consultas_BD.h"
@@ -36,6 +37,7 @@ TF_Informacion::TF_Informacion(Logica_Informacion::tipo_fuente_version version,
       logica(std::make_unique<Logica_Informacion>(std::move(version), std::move(abrir)))
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     Preparar_Ventana_Alta(this);
     setFixedSize(size());
     Preparar_Boton(ui->B_Salir, _COLOR_BOTON_ACEPTAR);

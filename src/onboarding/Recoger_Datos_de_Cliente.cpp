@@ -7,6 +7,7 @@
 #include "Gestion_de_Imagenes.h"
 #include "Gestion_de_Teclado.h"
 #include "Gestion_de_Textos.h"
+#include "Letra_Ventanas.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -45,6 +46,7 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
       panel(this)
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     Preparar_Ventana_Alta(this);
     // FormCreate: la ventana mide lo que el panel general.
     setFixedSize(ui->P_General->size());

@@ -3,6 +3,7 @@
 #include "ui_Registro.h"
 
 #include "Gestion_de_Imagenes.h"
+#include "Letra_Ventanas.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -19,6 +20,7 @@ TF_Registro::TF_Registro(TF_Consultas_BD &bd, Logica_Registro::tipo_fabrica_hilo
       logica(std::make_unique<Logica_Registro>(bd, std::move(fabrica), std::move(aleatorio))), panel(this)
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     Preparar_Ventana_Alta(this);
     setFixedSize(ui->P_General->size());
     ui->P_Cargando_Paises->hide();

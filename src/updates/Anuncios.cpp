@@ -3,6 +3,7 @@
 #include "Abrir_Enlace.h"
 #include "Consultas_BD.h"
 #include "Gestion_de_Imagenes.h"
+#include "Letra_Ventanas.h"
 #include "Registro_Diagnostico.h"
 #include "ui_Anuncios.h"
 
@@ -24,6 +25,7 @@ TF_Anuncios::TF_Anuncios(TF_Consultas_BD &consultas, QWidget *padre, tipo_entorn
       ui(std::make_unique<Ui::F_Anuncios>()), entorno(std::move(entorno_dado))
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     // Aparece sin quitar el teclado al programa que se esté usando en el mostrador.
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (!entorno.reloj)

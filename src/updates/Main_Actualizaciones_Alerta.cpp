@@ -1,6 +1,7 @@
 #include "Main_Actualizaciones_Alerta.h"
 
 #include "Formulario_Configuracion.h"
+#include "Letra_Ventanas.h"
 #include "ui_Main_Actualizaciones_Alerta.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ TF_Main_Actualizaciones_Alerta::TF_Main_Actualizaciones_Alerta(
     : QWidget(padre), ui(std::make_unique<Ui::F_Main_Actualizaciones_Alerta>())
 {
     ui->setupUi(this);
+    Seguir_Letra_Aplicacion(*this);
     memo = std::make_unique<tipo_memo_M_Log>(ui->M_Log);
     led = std::make_unique<tipo_led_S_Conectado>(ui->S_Conectado);
     hide();

@@ -1,0 +1,101 @@
+#include "Letra_Ventanas.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+double Puntos_Letra_Aplicacion()
+{
+    const QFont letra = QApplication::font();
+    return letra.pointSizeF() > 0 ? letra.pointSizeF() : QFontInfo(letra).pointSizeF();
+}
+
+int Escalar(int medida, double escala)
+{
+    return medida >= QWIDGETSIZE_MAX ? medida : int(std::lround(medida * escala));
+}
+
+QSize Escalar(QSize tamaño, double escala)
+{
+    return {Escalar(tamaño.width(), escala), Escalar(tamaño.height(), escala)};
+}
+
+// Vive como hijo de la ventana y la vigila: cuando cambia la letra de la aplicación, vuelve a
+// poner las letras y las medidas.
+class tipo_seguidor_letra : public QObject {
+public:
+    explicit tipo_seguidor_letra(QWidget &ventana) : QObject(&ventana), ventana(ventana)
+    {
+        for (QWidget *control : ventana.findChildren<QWidget *>())
+            diseño.push_back({control, control->geometry(), control->minimumSize(), control->maximumSize()});
+        Aplicar();
+        ventana.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto == &ventana && evento->type() == QEvent::ApplicationFontChange)
+            Aplicar();
+        return false;
+    }
+
+private:
+    struct tipo_medidas_diseño {
+        QPointer<QWidget> control;
+        QRect geometria;
+        QSize minimo;
+        QSize maximo;
+    };
+
+    void Aplicar()
+    {
+        const double proporcion = Puntos_Letra_Aplicacion() / _PUNTOS_DISEÑO;
+        QList<QWidget *> controles = ventana.findChildren<QWidget *>();
+        controles.prepend(&ventana);
+        for (QWidget *control : controles) {
+            const QVariant puntos = control->property("puntos_letra");
+            if (!puntos.isValid())
+                continue;
+            QFont letra = control->font();
+            letra.setPointSizeF(puntos.toDouble() * proporcion);
+            control->setFont(letra);
+        }
+        // Las medidas, nunca por debajo del diseño: con una letra menor, lo que cabía cabe.
+        const double escala = std::max(1.0, proporcion);
+        if (escala == escala_aplicada)
+            return;
+        for (const tipo_medidas_diseño &d : diseño) {
+            if (!d.control)
+                continue;
+            d.control->setMinimumSize(Escalar(d.minimo, escala));
+            d.control->setMaximumSize(Escalar(d.maximo, escala));
+            const QPoint origen(Escalar(d.geometria.x(), escala), Escalar(d.geometria.y(), escala));
+            d.control->setGeometry(QRect(origen, Escalar(d.geometria.size(), escala)));
+        }
+        // La ventana, desde el tamaño (fijo o no) que le haya dado su constructor.
+        const QSize tamaño = Escalar(ventana.size(), escala / escala_aplicada);
+        if (ventana.minimumSize() == ventana.maximumSize())
+            ventana.setFixedSize(tamaño);
+        else
+            ventana.resize(tamaño);
+        escala_aplicada = escala;
+    }
+
+    QWidget &ventana;
+    std::vector<tipo_medidas_diseño> diseño;
+    double escala_aplicada = 1.0;
+};
+
+} // namespace
+
+void Seguir_Letra_Aplicacion(QWidget &ventana)
+{
+    new tipo_seguidor_letra(ventana);
+}
