@@ -34,7 +34,8 @@ programa=build/programa
 cmake -S . -B "$programa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF
 cmake --build "$programa" -j"$(nproc)" --target orvalis
 ORVALIS_PROGRAMA_PRUEBAS="$raiz/$programa/src/program/orvalis" \
-  ctest --test-dir "$compilacion" --output-on-failure -R '^(prueba_actualizacion_programa|prueba_ciclo_vida)$'
+  ctest --test-dir "$compilacion" --output-on-failure \
+    -R '^(prueba_actualizacion_programa|prueba_ciclo_vida|prueba_programa_dos_direcciones)$'
 
 # El paquete Debian: construcción, lintian, instalación, arranque con un usuario corriente y
 # desinstalación limpia. Reutiliza la compilación del programa de arriba (build/programa).

@@ -1,5 +1,7 @@
 #include "Estado_Alarma.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char _MOTIVO_PANTALLA_DE_DATOS[] = "la pantalla de configuración está abierta";
@@ -45,16 +47,40 @@ tipo_estado_alarma Evaluar_Estado_Alarma(const tipo_entradas_estado_alarma &e)
     if (!e.base_datos_escribe)
         motivos.append(Motivo("la base de datos no guarda",
                               "Avise al servicio técnico: las alertas pueden no quedar anotadas."));
-    if (!e.servidor_alcanzado)
+    const auto &direcciones = e.servidores.direcciones;
+    const auto cuantas = [&](tipo_direccion_estado buscado) {
+        return std::count(direcciones.begin(), direcciones.end(), buscado);
+    };
+    const auto responden = cuantas(tipo_direccion_estado::Responde);
+    if (cuantas(tipo_direccion_estado::No_Responde) == std::ssize(direcciones))
         motivos.append(Motivo("el servidor de alertas no responde",
                               "Compruebe la conexión a Internet; las alertas se reenviarán solas."));
-    if (e.red == tipo_red_estado::Desconectada)
+    if (e.servidores.fecha_rechazada)
+        motivos.append(Motivo("el servidor de alertas rechaza la fecha y hora de este equipo",
+                              "Ponga en hora el reloj del equipo (fecha, hora y zona horaria)."));
+    // La red que el sistema da por caída no cuenta si el servicio contesta (una red de tienda
+    // sin salida por defecto que sí llega al servicio).
+    if (e.red == tipo_red_estado::Desconectada && responden == 0)
         motivos.append(Motivo("el equipo no tiene red", "Compruebe el cable o la wifi."));
     estado.armada = motivos.isEmpty();
     // Los avisos: la alerta llega a los móviles igual.
     if (e.hay_impresora && !e.impresora_lista)
         motivos.append(Aviso("la impresora del cajón no está disponible",
                              "Enciéndala y compruebe su cola de impresión; sin ella el cajón no se abre."));
+    if (cuantas(tipo_direccion_estado::Sin_Comprobar) == std::ssize(direcciones))
+        motivos.append(Aviso("aún no se ha comprobado el servidor de alertas",
+                             "Se comprueba al arrancar y cada pocos minutos; espere un momento."));
+    else if (responden > 0)
+        for (std::size_t i = 0; i < direcciones.size(); ++i)
+            if (direcciones[i] == tipo_direccion_estado::No_Responde)
+                motivos.append(
+                    {QStringLiteral("el servidor de alertas %1 no responde").arg(e.servidores.nombres[i]),
+                     QStringLiteral("Las alertas llegan por el otro servidor; si sigue así, avise al "
+                                    "servicio técnico."),
+                     true});
+    if (e.moviles_pendientes_de_aceptar > 0)
+        motivos.append(Aviso("hay móviles que aún no han aceptado las alertas de este equipo",
+                             "No las recibirán hasta que su dueño las acepte en la aplicación del móvil."));
     if (!e.copia_restaurada.isEmpty())
         motivos.append({QStringLiteral("base de datos restaurada de la copia del ") + e.copia_restaurada,
                         QStringLiteral("Lo guardado después de esa copia puede faltar: revise los móviles y "

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 // La tecla de alerta frente al sistema.
 enum class tipo_tecla_estado {
     Capturada,             // X11: el programa tiene la tecla
@@ -20,6 +22,21 @@ enum class tipo_tecla_estado {
 // La red según el sistema operativo.
 enum class tipo_red_estado { Conectada, Desconectada, Desconocida };
 
+// Una dirección del servidor de alertas según la última conversación que la ha probado.
+enum class tipo_direccion_estado {
+    Sin_Comprobar, // ninguna conversación la ha probado aún
+    Responde,      // dio una respuesta válida
+    No_Responde,   // falló: no conecta, calla, corta o contesta algo que no es una respuesta
+};
+
+// Las dos direcciones del servidor de alertas (la 1 es [0]).
+struct tipo_servidores_estado {
+    std::array<QString, 2> nombres;
+    std::array<tipo_direccion_estado, 2> direcciones{};
+    bool fecha_rechazada = false; // la última alerta volvió rechazada por su fecha (3205)
+    bool operator==(const tipo_servidores_estado &) const = default;
+};
+
 struct tipo_entradas_estado_alarma {
     bool datos_completos = true;            // registro y datos del cliente
     bool pantalla_de_datos_visible = false; // la de configuración, también mientras prueba la tecla
@@ -27,7 +44,6 @@ struct tipo_entradas_estado_alarma {
     int moviles_que_reciben = 0;    // filas que superan su comprobación con "Enviamos alerta" en SI
     int moviles_danados = 0;        // filas que no superan su comprobación
     bool base_datos_escribe = true; // la última escritura se aceptó
-    bool servidor_alcanzado = true; // ninguna conversación ha fallado desde el último acierto
     tipo_red_estado red = tipo_red_estado::Desconocida;
     bool hay_impresora = false;   // hay una impresora del cajón configurada
     bool impresora_lista = false; // CUPS la tiene y acepta trabajos
@@ -37,6 +53,8 @@ struct tipo_entradas_estado_alarma {
     // Ningún móvil recibió la última alerta real (todos con su estado final), y la consola no
     // se ha abierto desde entonces.
     bool ultima_alerta_sin_avisar = false;
+    tipo_servidores_estado servidores;
+    int moviles_pendientes_de_aceptar = 0; // su dueño aún no ha dicho si acepta (0)
 };
 
 // Un motivo de "no armada", o un aviso que la deja armada: qué pasa y qué hacer.

@@ -133,7 +133,7 @@ void Logica_Alerta_Prueba::T_Fin_Hilo_Alerta_de_PruebaTimer()
     if (tiempo_hasta_permitir_nueva_alerta_de_prueba > 0)
         resultado = Texto_Resultado_Prueba(datos_conexion_alerta_de_prueba);
     if (Conversacion_Terminada)
-        Conversacion_Terminada(datos_conexion_alerta_de_prueba.entregada_a_servidor);
+        Conversacion_Terminada(datos_conexion_alerta_de_prueba);
 }
 
 void Logica_Alerta_Prueba::T_Permitir_Nueva_Alerta_de_PruebaTimer()

@@ -84,8 +84,8 @@ public:
                                                                false};
 
     std::function<void(const QString &)> Añadir_Log;
-    // Ha terminado la conversación de la prueba; `alcanzado` si llegó al servidor.
-    std::function<void(bool alcanzado)> Conversacion_Terminada;
+    // Ha terminado la conversación de la prueba (su registro).
+    std::function<void(const tipo_datos_conexion_alerta &datos)> Conversacion_Terminada;
 
 private:
     void Log(const QString &texto) const;

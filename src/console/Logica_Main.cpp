@@ -299,6 +299,8 @@ void Logica_Main::FormCreate(bool preparar_alerta)
     if (preparar_alerta)
         Preparar_Alerta();
     Reconstruir_Colas();
+    // El servidor se comprueba en cuanto arranca, esté la consola a la vista o en la bandeja.
+    Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_AL_MOSTRAR);
     if (registros.enviar_alertas.destinatarios_sin_verificar)
         efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_CELULARES_SIN_VERIFICAR));
 }
@@ -390,17 +392,8 @@ bool Logica_Main::FormShow(bool lista_de_moviles_vacia)
     return mostrar_guia;
 }
 
-void Logica_Main::FormHide(bool a_la_bandeja)
-{
-    if (!hay_permisos_que_solicitar && a_la_bandeja) {
-        Apagar(T_Solicitar_Confirmaciones);
-        Log_Confirmaciones();
-    }
-}
-
 void Logica_Main::Movil_Guardado()
 {
-    hay_permisos_que_solicitar = true;
     Apagar(T_Solicitar_Confirmaciones);
     Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_AL_MOSTRAR);
 }
@@ -568,7 +561,7 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
     // en el próximo arranque.
     Apagar(T_Fin_Hilo_Alerta);
     Liberar(alerta_real);
-    efectos.Conversacion_Terminada(datos.entregada_a_servidor);
+    efectos.Conversacion_Terminada(datos);
 }
 
 void Logica_Main::T_Permitir_Nueva_AlertaTimer()
@@ -648,7 +641,7 @@ void Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer()
         Preguntar_por_Nuevas();
     respuestas_lote_guardadas = 0;
     Liberar(alertas_antiguas);
-    efectos.Conversacion_Terminada(datos.entregada_a_servidor);
+    efectos.Conversacion_Terminada(datos);
 }
 
 // ---------------------------------------------------------------- estado de las entregas
@@ -761,7 +754,7 @@ void Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer()
     if (T(T_Solicitar_Estado_Alertas_Entregadas).activo)
         Log_Estado_Entregas(false);
     Liberar(estado_alertas);
-    efectos.Conversacion_Terminada(datos.ha_conectado);
+    efectos.Conversacion_Terminada(datos);
 }
 
 void Logica_Main::Anotar_Entrega_Ultima(std::int32_t id_alerta, const QString &movil, std::int16_t estado)
@@ -842,10 +835,9 @@ void Logica_Main::T_Solicitar_ConfirmacionesTimer()
             consulta.consulta.finish();
             bd.Conexion().Commit();
         }
-        if (registro.numero_de_numeros > 0) {
-            Arrancar(confirmaciones);
-            Encender(T_Fin_Hilo_Confirmaciones, _INTERVALO_FIN_HILO);
-        }
+        // También sin móviles: la pregunta comprueba el servidor y no cambia nada en él.
+        Arrancar(confirmaciones);
+        Encender(T_Fin_Hilo_Confirmaciones, _INTERVALO_FIN_HILO);
         Apagar(T_Solicitar_Confirmaciones);
     } else {
         Fijar_Intervalo(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_TRAS_FALLO);
@@ -869,15 +861,10 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
     }
     if (!efectos.Editando_Moviles())
         efectos.Refrescar_Moviles();
-    const bool ha_conectado = datos.ha_conectado;
     Liberar(confirmaciones);
-    efectos.Conversacion_Terminada(ha_conectado);
-    if (ha_conectado) {
-        hay_permisos_que_solicitar = false;
-        if (efectos.En_Bandeja()) {
-            Apagar(T_Solicitar_Confirmaciones);
-            return;
-        }
+    efectos.Conversacion_Terminada(datos);
+    // Contestada: la próxima comprobación en reposo, también en la bandeja.
+    if (datos.entregada_a_servidor) {
         Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES);
     } else {
         Encender(T_Solicitar_Confirmaciones, _INTERVALO_CONFIRMACIONES_TRAS_FALLO);
@@ -886,6 +873,25 @@ void Logica_Main::T_Fin_Hilo_ConfirmacionesTimer()
 }
 
 // ---------------------------------------------------------------- estado de la alarma
+
+void Anotar_Conversacion(tipo_servidores_estado &servidores, const tipo_datos_conexion_alerta &datos)
+{
+    for (std::size_t i = 0; i < servidores.direcciones.size(); ++i)
+        switch (datos.estado_direcciones[i]) {
+        case tipo_estado_direccion::valida:
+            servidores.direcciones[i] = tipo_direccion_estado::Responde;
+            break;
+        case tipo_estado_direccion::fallida:
+            servidores.direcciones[i] = tipo_direccion_estado::No_Responde;
+            break;
+        case tipo_estado_direccion::sin_probar:
+            break;
+        }
+    const bool alerta = datos.tipo_de_solicitud == _TIPO_DE_SOLICITUD__ALERTA_REAL ||
+                        datos.tipo_de_solicitud == _TIPO_DE_SOLICITUD__ALERTA_DE_PRUEBA;
+    if (alerta && datos.entregada_a_servidor)
+        servidores.fecha_rechazada = datos.fecha_hora_servidor_UTC_recepcion_alerta == 0;
+}
 
 Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
 {
@@ -898,7 +904,7 @@ Logica_Main::tipo_cuenta_moviles Logica_Main::Contar_Moviles()
     guardado.añadido = vg_añadido_a_cadena_para_hash;
     const tipo_recuento_moviles recuento = Contar_Moviles_a_Llamar(bd);
     bd.Conexion().Commit();
-    guardado.cuenta = {recuento.reciben, recuento.filas - recuento.verificadas};
+    guardado.cuenta = {recuento.reciben, recuento.filas - recuento.verificadas, recuento.pendientes};
     // También la confirmación con que acaba: lo leído vale si es lo confirmado.
     guardado.al_dia = bd.Conexion().Sentencias_Fallidas() == fallos;
     return guardado.cuenta;

@@ -7,6 +7,7 @@
 
 #include "Acuse_Alerta.h"
 #include "Consultas_BD.h"
+#include "Estado_Alarma.h"
 #include "Formulario_Configuracion.h"
 #include "Hilo_Conexion_Alerta.h"
 #include "Resultado_Alerta.h"
@@ -92,9 +93,15 @@ public:
     virtual void Trabajador_Terminado() = 0;
     // Un aviso para el usuario que no detiene nada (la alerta sigue su camino).
     virtual void Avisar_Usuario(const QString &texto) = 0;
-    // Ha terminado una conversación con el servidor de alertas; `alcanzado` si llegó a él.
-    virtual void Conversacion_Terminada(bool alcanzado) { static_cast<void>(alcanzado); }
+    // Ha terminado una conversación con el servidor de alertas (su registro, con lo que ha
+    // pasado con cada dirección).
+    virtual void Conversacion_Terminada(const tipo_datos_conexion_alerta &datos) { static_cast<void>(datos); }
 };
+
+// Lo que una conversación terminada dice del servidor de alertas: cada dirección probada
+// responde o no (una respuesta cuenta solo si es válida); una alerta aceptada o rechazada por
+// su fecha (3205) dice además si el servidor acepta la hora del equipo.
+void Anotar_Conversacion(tipo_servidores_estado &servidores, const tipo_datos_conexion_alerta &datos);
 
 inline constexpr char _TEXTO_ALERTA_SIN_CELULARES[] =
     "La alerta ha salido sin ningún celular al que avisar: la lista no tiene ninguno activo que se "
@@ -138,8 +145,6 @@ public:
     // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
     // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.
     bool FormShow(bool lista_de_moviles_vacia);
-    // La ventana se oculta; `a_la_bandeja` si va a la bandeja o a la barra de tareas.
-    void FormHide(bool a_la_bandeja);
     // La próxima vez que se muestre vuelve de fuera (bandeja o barra de tareas).
     void Volver_de_Fuera() { venimos_de_fuera = true; }
     // Cierre: pide terminar a cada trabajador sin esperarlo, para que la ventana avise también a
@@ -169,13 +174,15 @@ public:
     void T_Fin_Hilo_ConfirmacionesTimer();
 
     // Los móviles de la lista para el estado de la alarma: los que superan su comprobación
-    // y reciben la alerta ("Enviamos alerta" en SI), y los que no la superan. La tabla solo
+    // y reciben la alerta ("Enviamos alerta" en SI y su dueño acepta), los que no la superan y
+    // los que esperan a que su dueño diga si acepta. La tabla solo
     // cambia con las operaciones del almacén (como para los destinatarios de la alerta): se
     // vuelve a contar tras cada cambio de la tabla o de la generación de la suma, y un
     // recuento que no se pudo leer se repite en la siguiente petición.
     struct tipo_cuenta_moviles {
         int reciben = 0;
         int danados = 0;
+        int pendientes = 0;
     };
     tipo_cuenta_moviles Contar_Moviles();
 
@@ -203,7 +210,6 @@ public:
         return preguntas_adelantadas.value(id_alerta, -1);
     }
     std::int16_t Posicion_Tratada() const { return posicion_tratada; }
-    bool Hay_Permisos_Que_Solicitar() const { return hay_permisos_que_solicitar; }
     bool Venimos_de_Fuera() const { return venimos_de_fuera; }
     // Alertas enviadas que aún no se han podido guardar en la base de datos.
     int Alertas_Sin_Guardar() const { return int(alertas_sin_guardar.size()); }
@@ -316,7 +322,6 @@ private:
     // llegaron al servidor y las esperarán cuando un lote las entregue.
     QHash<std::int32_t, int> preguntas_adelantadas;
     QSet<std::int32_t> alertas_reales_en_reenvio;
-    bool hay_permisos_que_solicitar = false;
     bool venimos_de_fuera = true;
     // Filas de entrega de las alertas enviadas sin poder guardarse, por clave de alerta.
     QHash<std::int32_t, std::vector<tipo_al_ldalertas>> alertas_sin_guardar;

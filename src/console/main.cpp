@@ -274,8 +274,8 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
         base_datos_escribe = correcta;
         Pedir_Evaluacion_Estado();
     };
-    moviles->Alerta_Prueba().Conversacion_Terminada = [this](bool alcanzado) {
-        Conversacion_Terminada(alcanzado);
+    moviles->Alerta_Prueba().Conversacion_Terminada = [this](const tipo_datos_conexion_alerta &datos) {
+        Conversacion_Terminada(datos);
     };
     hilo_impresora.setMaxThreadCount(1);
     hilo_impresora.setExpiryTimeout(-1);
@@ -355,9 +355,11 @@ tipo_entradas_estado_alarma TF_Main::Entradas_Estado_Alarma()
     const Logica_Main::tipo_cuenta_moviles moviles_lista = logica->Contar_Moviles();
     entradas.moviles_que_reciben = moviles_lista.reciben;
     entradas.moviles_danados = moviles_lista.danados;
+    entradas.moviles_pendientes_de_aceptar = moviles_lista.pendientes;
     entradas.base_datos_escribe = base_datos_escribe;
-    entradas.servidor_alcanzado = servidor_alcanzado;
     entradas.copia_restaurada = copia_restaurada;
+    entradas.servidores = servidores;
+    entradas.servidores.nombres = vg_direccion_IP_externa__servidor_alertas;
     entradas.red = tipo_red_estado::Desconocida;
     if (const QNetworkInformation *red = QNetworkInformation::instance()) {
         switch (red->reachability()) {
@@ -419,9 +421,9 @@ void TF_Main::Comprobar_Impresora(const QString &impresora)
         &hilo_impresora, [lista = dependencias.impresora_lista, impresora] { return lista(impresora); }));
 }
 
-void TF_Main::Conversacion_Terminada(bool alcanzado)
+void TF_Main::Conversacion_Terminada(const tipo_datos_conexion_alerta &datos)
 {
-    servidor_alcanzado = alcanzado;
+    Anotar_Conversacion(servidores, datos);
     Pedir_Evaluacion_Estado();
 }
 
@@ -546,10 +548,6 @@ void TF_Main::hideEvent(QHideEvent *evento)
 {
     QWidget::hideEvent(evento);
     Pedir_Evaluacion_Estado();
-    if (!evento->spontaneous() && !cerrada) {
-        logica->FormHide(En_Bandeja());
-        Aplicar_Temporizadores();
-    }
 }
 
 void TF_Main::B_MinimizarClick()
@@ -561,8 +559,6 @@ void TF_Main::B_MinimizarClick()
     }
     // Sin bandeja (GNOME): a la barra de tareas.
     minimizada_en_barra = true;
-    logica->FormHide(true);
-    Aplicar_Temporizadores();
     showMinimized();
 }
 

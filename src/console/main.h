@@ -154,7 +154,7 @@ private:
     void Refrescar_Moviles() override;
     void Trabajador_Terminado() override { Aplicar_Temporizadores(); }
     void Avisar_Usuario(const QString &texto) override;
-    void Conversacion_Terminada(bool alcanzado) override;
+    void Conversacion_Terminada(const tipo_datos_conexion_alerta &datos) override;
 
     std::unique_ptr<Ui::TF_Main> ui;
     tipo_dependencias dependencias;
@@ -173,8 +173,9 @@ private:
     bool evaluacion_pendiente = false;
     bool red_preparada = false; // la información de red del sistema ya se ha pedido
     bool base_datos_escribe = true;
-    bool servidor_alcanzado = true;
     QString copia_restaurada;
+    // El servidor de alertas según las conversaciones: al arrancar, sin comprobar.
+    tipo_servidores_estado servidores;
     // La comprobación de la impresora va fuera del hilo principal (CUPS puede tardar): vale
     // la última respuesta, de esa impresora. Va siempre al mismo hilo, que espera sin
     // despertar entre una y otra: ni un hilo nuevo cada minuto ni una conexión nueva con CUPS.

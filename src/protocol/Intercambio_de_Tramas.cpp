@@ -56,6 +56,17 @@ bool Leer_Exacto(QTcpSocket &socket, QByteArray &destino, qint64 longitud,
 
 } // namespace
 
+bool Longitud_Trama_Admitida(quint32 longitud, qint64 maximo)
+{
+    if (maximo <= 0)
+        maximo = vg_ajustes_instalacion.tamano_maximo_trama;
+    if (longitud < 0x80000000u && static_cast<qint64>(longitud) <= maximo)
+        return true;
+    qCWarning(log_protocolo, "Trama de %u bytes rechazada: el máximo es %lld; se cierra la conexión",
+              longitud, static_cast<long long>(maximo));
+    return false;
+}
+
 QByteArray Trama_de_Mensaje(const QByteArray &mensaje_cifrado)
 {
     QByteArray trama(4, '\0');
@@ -107,11 +118,7 @@ bool Recibir(QTcpSocket &socket, tipo_memory_stream &mensaje, const tipo_peticio
     if (!Leer_Exacto(socket, prefijo, 4, terminar, limites))
         return false;
     const quint32 longitud = qFromBigEndian<quint32>(prefijo.constData());
-    const qint64 maximo = limites.tamano_maximo_trama > 0 ? limites.tamano_maximo_trama
-                                                          : vg_ajustes_instalacion.tamano_maximo_trama;
-    if (longitud >= 0x80000000u || static_cast<qint64>(longitud) > maximo) {
-        qCWarning(log_protocolo, "Trama de %u bytes rechazada: el máximo es %lld; se cierra la conexión",
-                  longitud, static_cast<long long>(maximo));
+    if (!Longitud_Trama_Admitida(longitud, limites.tamano_maximo_trama)) {
         socket.abort();
         return false;
     }

@@ -36,5 +36,9 @@ bool Enviar(QTcpSocket &socket, tipo_memory_stream &mensaje, const tipo_peticion
 bool Recibir(QTcpSocket &socket, tipo_memory_stream &mensaje, const tipo_peticion_terminar &terminar = {},
              const tipo_limites_recepcion &limites = {});
 
+// ¿Se admite una trama que anuncia `longitud` bytes? Con `maximo` 0, el máximo de los ajustes
+// de la instalación. Registra el rechazo.
+bool Longitud_Trama_Admitida(quint32 longitud, qint64 maximo = 0);
+
 // La trama de un mensaje ya cifrado: la longitud en big-endian y los bytes.
 QByteArray Trama_de_Mensaje(const QByteArray &mensaje_cifrado);

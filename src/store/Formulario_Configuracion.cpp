@@ -21,6 +21,11 @@ tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
 
 namespace {
 
+// Lo que el servidor dice de un móvil en acepta_alertas: 1 acepta las alertas de este equipo;
+// 0 su dueño aún no lo ha dicho; -1 no las acepta; -2 no existe.
+constexpr std::int16_t _ACEPTA_ALERTAS = 1;
+constexpr std::int16_t _ACEPTACION_PENDIENTE = 0;
+
 std::int32_t Aleatorio_Uniforme()
 {
     return static_cast<std::int32_t>(QRandomGenerator::global()->bounded(2147483647U));
@@ -64,7 +69,8 @@ tipo_recuento_moviles Contar_Moviles_a_Llamar(TF_Consultas_BD &bd)
             if (Cargar_Valores_en_Registro(_TABLA_AL_MOVILES_A_LLAMAR, movil, consulta.consulta, QString(),
                                            false)) {
                 ++recuento.verificadas;
-                recuento.reciben += movil.activado == 1;
+                recuento.reciben += movil.activado == 1 && movil.acepta_alertas == _ACEPTA_ALERTAS;
+                recuento.pendientes += movil.activado == 1 && movil.acepta_alertas == _ACEPTACION_PENDIENTE;
             }
         }
     consulta.consulta.finish();

@@ -131,7 +131,9 @@ extern tipo_vg_datos_enviar_alertas vg_datos_enviar_alertas;
 struct tipo_recuento_moviles {
     int filas = 0;
     int verificadas = 0;
-    int reciben = 0; // verificadas y con las alertas activadas
+    // Verificadas, con las alertas activadas y cuyo dueño acepta las alertas de este equipo.
+    int reciben = 0;
+    int pendientes = 0; // verificadas y activadas, a la espera de que su dueño diga si acepta
     bool Sin_Verificar() const { return filas > 0 && verificadas == 0; }
 };
 // Lee en la transacción de la conexión, que queda abierta: la termina quien llama.

@@ -46,20 +46,23 @@ tipo_hilo_Actualizaciones_Alerta::~tipo_hilo_Actualizaciones_Alerta()
 
 void tipo_hilo_Actualizaciones_Alerta::Execute()
 {
-    if (!Conectar(direcciones, _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES) || Terminated() ||
-        !Conexion_Abierta())
-        return;
     tipo_memory_stream mensaje;
     switch (FDatos.tipo_de_solicitud) {
     case _TIPO_DE_SOLICITUD__ACTUALIZACION_ALERTA:
+        // Una vez enviada la identificación no se repite en la otra dirección: solo se pasa a
+        // ella si no se ha podido conectar.
+        if (!Conectar(direcciones, _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES) || Terminated() ||
+            !Conexion_Abierta())
+            return;
         Actualizacion(mensaje);
         break;
     case _TIPO_DE_SOLICITUD__PAISES:
     case _TIPO_DE_SOLICITUD__SECTORES:
-        Listado(mensaje);
+        if (!Listado(mensaje))
+            return;
         break;
     default:
-        break;
+        return;
     }
     Cerrar_Conexion();
     Colorear_Led(tipo_color_led::Rojo);
@@ -255,7 +258,7 @@ bool tipo_hilo_Actualizaciones_Alerta::Recibir_Anuncio(tipo_memory_stream &mensa
     return true;
 }
 
-void tipo_hilo_Actualizaciones_Alerta::Listado(tipo_memory_stream &mensaje)
+bool tipo_hilo_Actualizaciones_Alerta::Listado(tipo_memory_stream &mensaje)
 {
     const bool paises = FDatos.tipo_de_solicitud == _TIPO_DE_SOLICITUD__PAISES;
     Construir_Solo_Cabecera(
@@ -264,42 +267,57 @@ void tipo_hilo_Actualizaciones_Alerta::Listado(tipo_memory_stream &mensaje)
             ? _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__SOLICITUD_PAISES_Y_CIUDADES_CON_SERVICIO
             : _MENSAJE_DE_CLIENTE_ALERTA_PC_A_SERVIDOR_ACTUALIZACION_ALERTA__SOLICITUD_SECTORES,
         identidad_pc);
-    if (!Enviar_Peticion(mensaje, QStringLiteral("ERROR enviando identificación solicitud")) ||
-        !Recibir_Respuesta(mensaje, QStringLiteral("ERROR esperando respuesta de solicitud")))
-        return;
-    const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(mensaje);
     const qint16 esperado =
         paises ? _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__PAISES_Y_CIUDADES_CON_SERVICIO
                : _MENSAJE_DE_SERVIDOR_ACTUALIZACION_ALERTA_A_CLIENTE_ALERTA_PC__SECTORES;
-    if (cabecera.codigo_mensaje_servidor != esperado) {
-        Añadir_a_Memo(QStringLiteral("ERROR c.m. ") + N(cabecera.codigo_mensaje_servidor));
-        // Solo la de sectores cuenta un código inesperado como respuesta rechazada.
-        if (!paises)
-            FDatos.entregada_a_servidor = FDatos.rechazado = true;
-        return;
-    }
-    FDatos.entregada_a_servidor = true;
-    if (cabecera.version_conexion != 1) {
-        Añadir_a_Memo(Texto_Error_Version(cabecera.version_conexion));
-        FDatos.rechazado = true;
-        return;
-    }
-    if (!Identidad_Correcta(cabecera, identidad_pc)) {
-        FDatos.rechazado = true;
-        return;
-    }
-    // Las listas se leen aquí y se ponen en el registro del proceso en el hilo del dueño.
+    // Una respuesta que no es la lista (otro código, otra versión, otra identidad) no vale: se
+    // pregunta a la otra dirección. Si ninguna da la lista, la última que contestó dice si
+    // el servidor la ha rechazado.
+    const tipo_resultado_peticion resultado = Peticion_Repartida(
+        direcciones, _PUERTO_EXTERNO__SERVIDOR_ACTUALIZACIONES, mensaje,
+        QStringLiteral("ERROR enviando identificación solicitud"),
+        QStringLiteral("ERROR esperando respuesta de solicitud"),
+        [&](tipo_memory_stream &respuesta) {
+            const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(respuesta);
+            if (cabecera.codigo_mensaje_servidor != esperado) {
+                Añadir_a_Memo(QStringLiteral("ERROR c.m. ") + N(cabecera.codigo_mensaje_servidor));
+                // Solo la de sectores cuenta un código inesperado como respuesta rechazada.
+                if (!paises)
+                    FDatos.entregada_a_servidor = FDatos.rechazado = true;
+                return false;
+            }
+            FDatos.entregada_a_servidor = true;
+            if (cabecera.version_conexion != 1) {
+                Añadir_a_Memo(Texto_Error_Version(cabecera.version_conexion));
+                FDatos.rechazado = true;
+                return false;
+            }
+            if (!Identidad_Correcta(cabecera, identidad_pc)) {
+                FDatos.rechazado = true;
+                return false;
+            }
+            FDatos.rechazado = false;
+            Tomar_Listado(respuesta, paises);
+            return true;
+        },
+        {});
+    return resultado.conectado;
+}
+
+// Las listas se leen aquí y se ponen en el registro del proceso en el hilo del dueño.
+void tipo_hilo_Actualizaciones_Alerta::Tomar_Listado(tipo_memory_stream &respuesta, bool paises)
+{
     if (paises) {
         QList<tipo_paises_con_servicio> lista_paises;
         QList<tipo_ciudades_con_servicio> lista_ciudades;
-        Leer_Paises_y_Ciudades(mensaje, lista_paises, lista_ciudades);
+        Leer_Paises_y_Ciudades(respuesta, lista_paises, lista_ciudades);
         Aplicar_en_Hilo_Principal([lista_paises, lista_ciudades] {
             vg_configuracion_alerta_pc.vector_paises_con_servicio = lista_paises;
             vg_configuracion_alerta_pc.vector_ciudades_con_servicio = lista_ciudades;
         });
     } else {
         QList<tipo_sectores_recibidos> lista_sectores;
-        Leer_Sectores(mensaje, lista_sectores);
+        Leer_Sectores(respuesta, lista_sectores);
         Aplicar_en_Hilo_Principal(
             [lista_sectores] { vg_configuracion_alerta_pc.vector_sectores_recibidos = lista_sectores; });
     }

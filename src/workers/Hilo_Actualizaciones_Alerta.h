@@ -62,7 +62,9 @@ private:
     void Bucle_Recepcion(tipo_memory_stream &mensaje);
     bool Instalar_Actualizacion(tipo_memory_stream &fichero_comprimido);
     bool Recibir_Anuncio(tipo_memory_stream &mensaje);
-    void Listado(tipo_memory_stream &mensaje);
+    // La lista pedida, de la primera dirección que la da; false si no se ha conectado con ninguna.
+    bool Listado(tipo_memory_stream &mensaje);
+    void Tomar_Listado(tipo_memory_stream &respuesta, bool paises);
 
     // Procedimientos del hilo del dueño.
     void Ultimos_Anuncios();

@@ -51,6 +51,7 @@ tipo_hilo_conexion_alerta::tipo_hilo_conexion_alerta(tipo_datos_conexion_alerta 
 {
     FDatos.ha_conectado = false;
     FDatos.entregada_a_servidor = false;
+    FDatos.estado_direcciones = {};
 }
 
 tipo_hilo_conexion_alerta::~tipo_hilo_conexion_alerta()
@@ -86,37 +87,52 @@ tipo_hilo_conexion_alerta::tipo_textos_peticion tipo_hilo_conexion_alerta::Texto
 
 void tipo_hilo_conexion_alerta::Execute()
 {
-    FDatos.ha_conectado = Conectar(direcciones, _PUERTO_EXTERNO__SERVIDOR_ALERTAS);
-    if (FDatos.ha_conectado && !Terminated()) {
-        tipo_memory_stream mensaje;
-        switch (FDatos.tipo_de_solicitud) {
-        case _TIPO_DE_SOLICITUD__ALERTA_REAL:
-        case _TIPO_DE_SOLICITUD__ALERTA_DE_PRUEBA:
-            Alerta(mensaje);
-            break;
-        case _TIPO_DE_SOLICITUD__CONFIRMACION_DE_ACEPTACION_DE_ALERTAS:
-            Aceptacion(mensaje);
-            break;
-        case _TIPO_DE_SOLICITUD__ALERTAS_ANTIGUAS_NO_ENTREGADAS:
-            Alertas_Antiguas(mensaje);
-            break;
-        case _TIPO_DE_SOLICITUD__ESTADO_DE_ALERTAS_ENTREGADAS:
-            Estado_Alerta(mensaje);
-            break;
-        default:
-            Añadir_a_Memo(QStringLiteral("ERROR tipo"));
-        }
+    tipo_memory_stream mensaje;
+    switch (FDatos.tipo_de_solicitud) {
+    case _TIPO_DE_SOLICITUD__ALERTA_REAL:
+    case _TIPO_DE_SOLICITUD__ALERTA_DE_PRUEBA:
+        Alerta(mensaje);
+        break;
+    case _TIPO_DE_SOLICITUD__CONFIRMACION_DE_ACEPTACION_DE_ALERTAS:
+        Aceptacion(mensaje);
+        break;
+    case _TIPO_DE_SOLICITUD__ALERTAS_ANTIGUAS_NO_ENTREGADAS:
+        Alertas_Antiguas(mensaje);
+        break;
+    case _TIPO_DE_SOLICITUD__ESTADO_DE_ALERTAS_ENTREGADAS:
+        Estado_Alerta(mensaje);
+        break;
+    default:
+        Añadir_a_Memo(QStringLiteral("ERROR tipo"));
     }
     Colorear_Led(tipo_color_led::Rojo);
 }
 
-bool tipo_hilo_conexion_alerta::Intercambiar(tipo_memory_stream &mensaje,
-                                             std::initializer_list<qint16> codigos_esperados, qint16 &codigo)
+tipo_reparto_peticion tipo_hilo_conexion_alerta::Reparto() const
+{
+    switch (FDatos.tipo_de_solicitud) {
+    case _TIPO_DE_SOLICITUD__ALERTA_REAL:
+    case _TIPO_DE_SOLICITUD__ALERTA_DE_PRUEBA:
+    case _TIPO_DE_SOLICITUD__ALERTAS_ANTIGUAS_NO_ENTREGADAS:
+        return _REPARTO_ALERTA;
+    case _TIPO_DE_SOLICITUD__CONFIRMACION_DE_ACEPTACION_DE_ALERTAS: {
+        // Es también la comprobación del servidor: se pregunta a las dos direcciones, también a
+        // la que no se usa.
+        tipo_reparto_peticion reparto;
+        reparto.todas = true;
+        return reparto;
+    }
+    default:
+        return {};
+    }
+}
+
+bool tipo_hilo_conexion_alerta::Comprobar_Cabecera_Respuesta(tipo_memory_stream &respuesta,
+                                                             std::initializer_list<qint16> codigos_esperados,
+                                                             qint16 &codigo)
 {
     const tipo_textos_peticion textos = Textos();
-    if (!Enviar_Peticion(mensaje, textos.error_envio) || !Recibir_Respuesta(mensaje, textos.sin_respuesta))
-        return false;
-    const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(mensaje);
+    const tipo_cabecera_respuesta cabecera = Leer_Cabecera_Respuesta(respuesta);
     codigo = cabecera.codigo_mensaje_servidor;
     if (std::find(codigos_esperados.begin(), codigos_esperados.end(), codigo) == codigos_esperados.end()) {
         Añadir_a_Memo(QStringLiteral("ERROR mensaje no esperado ") + QString::number(codigo));
@@ -137,6 +153,24 @@ bool tipo_hilo_conexion_alerta::Intercambiar(tipo_memory_stream &mensaje,
     return false;
 }
 
+bool tipo_hilo_conexion_alerta::Intercambiar(const tipo_memory_stream &mensaje,
+                                             std::initializer_list<qint16> codigos_esperados,
+                                             const tipo_tomar_respuesta &tomar)
+{
+    const tipo_textos_peticion textos = Textos();
+    const tipo_resultado_peticion resultado = Peticion_Repartida(
+        direcciones, _PUERTO_EXTERNO__SERVIDOR_ALERTAS, mensaje, textos.error_envio, textos.sin_respuesta,
+        [&](tipo_memory_stream &respuesta) {
+            qint16 codigo = 0;
+            return Comprobar_Cabecera_Respuesta(respuesta, codigos_esperados, codigo) &&
+                   tomar(respuesta, codigo);
+        },
+        Reparto());
+    FDatos.ha_conectado = resultado.conectado;
+    FDatos.estado_direcciones = resultado.direcciones;
+    return resultado.Valida();
+}
+
 void tipo_hilo_conexion_alerta::Alerta(tipo_memory_stream &mensaje)
 {
     tipo_mensaje_alerta alerta;
@@ -150,21 +184,21 @@ void tipo_hilo_conexion_alerta::Alerta(tipo_memory_stream &mensaje)
     alerta.alerta = {FDatos.id_alerta_en_PC, FDatos.fecha_hora_cliente_UTC_alerta,
                      FDatos.fecha_hora_cliente_LOCAL_alerta, Numeros_Peticion(FDatos)};
     Construir_Alerta(mensaje, identidad_pc, alerta);
-    qint16 codigo = 0;
-    if (!Intercambiar(
-            mensaje,
-            {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA,
-             _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA_Y_RECHAZADA_POR_FECHA_MAL},
-            codigo))
-        return;
-    if (codigo == _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA) {
-        FDatos.fecha_hora_servidor_UTC_recepcion_alerta = Leer_Fecha_Recepcion(mensaje);
-        FDatos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC = QDateTime::currentSecsSinceEpoch();
-    } else {
-        // Recibida y rechazada por su fecha: no hay momento de recepción.
-        FDatos.fecha_hora_servidor_UTC_recepcion_alerta = 0;
-    }
-    FDatos.entregada_a_servidor = true;
+    FDatos.entregada_a_servidor = Intercambiar(
+        mensaje,
+        {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA,
+         _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA_Y_RECHAZADA_POR_FECHA_MAL},
+        [this](tipo_memory_stream &respuesta, qint16 codigo) {
+            if (codigo == _MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA) {
+                FDatos.fecha_hora_servidor_UTC_recepcion_alerta = Leer_Fecha_Recepcion(respuesta);
+                FDatos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
+                    QDateTime::currentSecsSinceEpoch();
+            } else {
+                // Recibida y rechazada por su fecha: no hay momento de recepción.
+                FDatos.fecha_hora_servidor_UTC_recepcion_alerta = 0;
+            }
+            return true;
+        });
 }
 
 void tipo_hilo_conexion_alerta::Aceptacion(tipo_memory_stream &mensaje)
@@ -172,24 +206,24 @@ void tipo_hilo_conexion_alerta::Aceptacion(tipo_memory_stream &mensaje)
     const QStringList numeros = Numeros_Peticion(FDatos);
     Construir_Solicitud_Aceptacion(mensaje, identidad_pc,
                                    {datos_cliente.nombre, datos_cliente.direccion, numeros});
-    qint16 codigo = 0;
-    if (!Intercambiar(mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__RESPUESTA_ACEPTACION_ALERTA},
-                      codigo))
-        return;
-    // La cuenta que anuncia el servidor, antes de leer los estados.
-    const qint64 posicion = mensaje.posicion;
-    qint16 cuenta = 0;
-    Leer_MemoryStream(mensaje, cuenta);
-    mensaje.posicion = posicion;
-    const QList<qint16> estados = Leer_Respuesta_Aceptacion(mensaje);
-    if (cuenta != numeros.size()) {
-        Añadir_a_Memo(QStringLiteral("ERROR solicitadas ") + QString::number(numeros.size()) +
-                      QStringLiteral(" confirmaciones y responde con ") + QString::number(cuenta));
-        return;
-    }
-    for (qsizetype i = 0; i < numeros.size(); ++i)
-        FDatos.numeros[i].estado = estados.value(i, 0);
-    FDatos.entregada_a_servidor = true;
+    FDatos.entregada_a_servidor = Intercambiar(
+        mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__RESPUESTA_ACEPTACION_ALERTA},
+        [this, &numeros](tipo_memory_stream &respuesta, qint16) {
+            // La cuenta que anuncia el servidor, antes de leer los estados.
+            const qint64 posicion = respuesta.posicion;
+            qint16 cuenta = 0;
+            Leer_MemoryStream(respuesta, cuenta);
+            respuesta.posicion = posicion;
+            const QList<qint16> estados = Leer_Respuesta_Aceptacion(respuesta);
+            if (cuenta != numeros.size()) {
+                Añadir_a_Memo(QStringLiteral("ERROR solicitadas ") + QString::number(numeros.size()) +
+                              QStringLiteral(" confirmaciones y responde con ") + QString::number(cuenta));
+                return false;
+            }
+            for (qsizetype i = 0; i < numeros.size(); ++i)
+                FDatos.numeros[i].estado = estados.value(i, 0);
+            return true;
+        });
 }
 
 void tipo_hilo_conexion_alerta::Alertas_Antiguas(tipo_memory_stream &mensaje)
@@ -200,13 +234,14 @@ void tipo_hilo_conexion_alerta::Alertas_Antiguas(tipo_memory_stream &mensaje)
                                  pendiente.alerta.fecha_hora_cliente_LOCAL_alerta,
                                  Numeros_Pendiente(pendiente)});
     Construir_Alertas_Antiguas(mensaje, identidad_pc, antiguas);
-    qint16 codigo = 0;
-    if (!Intercambiar(mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTAS_ATRASADAS_RECIBIDAS},
-                      codigo))
-        return;
-    FDatos.fecha_hora_servidor_UTC_recepcion_alerta = Leer_Fecha_Recepcion(mensaje);
-    FDatos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC = QDateTime::currentSecsSinceEpoch();
-    FDatos.entregada_a_servidor = true;
+    FDatos.entregada_a_servidor =
+        Intercambiar(mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTAS_ATRASADAS_RECIBIDAS},
+                     [this](tipo_memory_stream &respuesta, qint16) {
+                         FDatos.fecha_hora_servidor_UTC_recepcion_alerta = Leer_Fecha_Recepcion(respuesta);
+                         FDatos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC =
+                             QDateTime::currentSecsSinceEpoch();
+                         return true;
+                     });
 }
 
 void tipo_hilo_conexion_alerta::Estado_Alerta(tipo_memory_stream &mensaje)
@@ -224,27 +259,27 @@ void tipo_hilo_conexion_alerta::Estado_Alerta(tipo_memory_stream &mensaje)
         FDatos.numeros[i].contestado = false;
     }
     Construir_Solicitud_Estado_Alerta(mensaje, identidad_pc, {pendiente.alerta.id_alerta, numeros});
-    qint16 codigo = 0;
-    if (!Intercambiar(mensaje,
-                      {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__CONFIRMACION_ENTREGAS_ALERTA_A_MOVIL},
-                      codigo))
-        return;
-    const QList<tipo_entrega_movil> entregas = Leer_Confirmacion_Entregas(mensaje, Version_Requerida(codigo));
-    if (entregas.size() > _NUMERO_MAXIMO_DE_NUMEROS)
-        qCWarning(log_hilos,
-                  "La confirmación de entregas trae %lld entradas; se descartan las que pasan de %d",
-                  static_cast<long long>(entregas.size()), _NUMERO_MAXIMO_DE_NUMEROS);
-    // Las respuestas van por posición: la i-ésima es del i-ésimo número pedido.
-    const qsizetype respondidas = std::min<qsizetype>(entregas.size(), _NUMERO_MAXIMO_DE_NUMEROS);
-    for (qsizetype i = 0; i < respondidas; ++i) {
-        tipo_numeros &entrada = FDatos.numeros[i];
-        const bool mismo_numero = entrada.numero == entregas[i].numero;
-        entrada.estado =
-            mismo_numero ? entregas[i].estado_ldalerta : _ESTADO_LDALERTA__MOVIL_NO_HA_DADO_PERMISO;
-        entrada.fecha_entrega_UTC = mismo_numero ? entregas[i].fecha_entrega_UTC : 0;
-        entrada.contestado = true;
-    }
-    // Los números que la respuesta no cubre quedan sin contestar (contestado sigue a false),
-    // para volver a preguntar por ellos.
-    FDatos.entregada_a_servidor = true;
+    FDatos.entregada_a_servidor = Intercambiar(
+        mensaje, {_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__CONFIRMACION_ENTREGAS_ALERTA_A_MOVIL},
+        [this](tipo_memory_stream &respuesta, qint16 codigo) {
+            const QList<tipo_entrega_movil> entregas =
+                Leer_Confirmacion_Entregas(respuesta, Version_Requerida(codigo));
+            if (entregas.size() > _NUMERO_MAXIMO_DE_NUMEROS)
+                qCWarning(log_hilos,
+                          "La confirmación de entregas trae %lld entradas; se descartan las que pasan de %d",
+                          static_cast<long long>(entregas.size()), _NUMERO_MAXIMO_DE_NUMEROS);
+            // Las respuestas van por posición: la i-ésima es del i-ésimo número pedido.
+            const qsizetype respondidas = std::min<qsizetype>(entregas.size(), _NUMERO_MAXIMO_DE_NUMEROS);
+            for (qsizetype i = 0; i < respondidas; ++i) {
+                tipo_numeros &entrada = FDatos.numeros[i];
+                const bool mismo_numero = entrada.numero == entregas[i].numero;
+                entrada.estado =
+                    mismo_numero ? entregas[i].estado_ldalerta : _ESTADO_LDALERTA__MOVIL_NO_HA_DADO_PERMISO;
+                entrada.fecha_entrega_UTC = mismo_numero ? entregas[i].fecha_entrega_UTC : 0;
+                entrada.contestado = true;
+            }
+            // Los números que la respuesta no cubre quedan sin contestar (contestado sigue a
+            // false), para volver a preguntar por ellos.
+            return true;
+        });
 }

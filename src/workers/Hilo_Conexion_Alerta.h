@@ -57,6 +57,9 @@ struct tipo_datos_conexion_alerta {
     std::array<tipo_numeros, _NUMERO_MAXIMO_DE_NUMEROS> numeros;
     tipo_vector_alertas_pendientes alertas_pendientes; // tipos 3 y 4 (en el 4, la primera)
     bool ha_conectado = false;
+    // Lo que ha pasado con cada dirección (la 1 es [0]): si respondió bien, si falló o si no
+    // hizo falta probarla.
+    std::array<tipo_estado_direccion, _NUMERO_DE_DIRECCIONES_SERVIDOR> estado_direcciones{};
 };
 
 class tipo_hilo_conexion_alerta final : public tipo_hilo_servidor {
@@ -86,10 +89,18 @@ private:
     void Aceptacion(tipo_memory_stream &mensaje);
     void Alertas_Antiguas(tipo_memory_stream &mensaje);
     void Estado_Alerta(tipo_memory_stream &mensaje);
-    // Envía la petición y lee la respuesta; true si es uno de `codigos_esperados` con la versión
-    // y la identidad correctas. Deja la posición tras la cabecera y el código en `codigo`.
-    bool Intercambiar(tipo_memory_stream &mensaje, std::initializer_list<qint16> codigos_esperados,
-                      qint16 &codigo);
+    // Cómo se reparte la petición en curso entre las dos direcciones.
+    tipo_reparto_peticion Reparto() const;
+    // true si la respuesta es uno de `codigos_esperados` con la versión y la identidad
+    // correctas; deja la posición tras la cabecera y el código en `codigo`.
+    bool Comprobar_Cabecera_Respuesta(tipo_memory_stream &respuesta,
+                                      std::initializer_list<qint16> codigos_esperados, qint16 &codigo);
+    // Toma una respuesta con la cabecera ya comprobada; false si no vale.
+    using tipo_tomar_respuesta = std::function<bool(tipo_memory_stream &respuesta, qint16 codigo)>;
+    // Envía la petición a las direcciones del servicio hasta tener una respuesta que pasa la
+    // cabecera y que `tomar` toma. Pone ha_conectado y estado_direcciones; true si se ha tomado.
+    bool Intercambiar(const tipo_memory_stream &mensaje, std::initializer_list<qint16> codigos_esperados,
+                      const tipo_tomar_respuesta &tomar);
 
     tipo_datos_conexion_alerta &FDatos;
     const tipo_direcciones_servidor direcciones;

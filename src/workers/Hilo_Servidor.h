@@ -65,6 +65,40 @@ public:
 // Tiempo máximo para conectar con cada dirección (resolución del nombre incluida).
 inline constexpr int _TIEMPO_MAXIMO_CONEXION = 5000;
 
+// Cómo se reparte una petición de una sola respuesta entre las dos direcciones del servicio.
+// Cualquier fallo de una dirección (no conecta a tiempo, rechaza, corta, calla, contesta algo
+// que no es una respuesta válida) pasa la misma petición a la otra en el acto.
+struct tipo_reparto_peticion {
+    int milisegundos_conexion = 3000;  // para conectar con una dirección
+    int milisegundos_respuesta = 5000; // desde el envío hasta la trama entera
+    // 0: una dirección tras otra. Si no, la otra dirección se prueba también cuando la que
+    // está en curso lleva este tiempo sin conectar o sin dar una respuesta válida; siguen las
+    // dos y vale la primera respuesta válida.
+    int milisegundos_adelanto = 0;
+    // Probar las dos direcciones aunque la primera responda (la comprobación en reposo).
+    bool todas = false;
+};
+
+// La alerta no espera a un servidor lento: a 1 s sin conexión o sin respuesta, la otra dirección.
+inline constexpr tipo_reparto_peticion _REPARTO_ALERTA{_TIEMPO_MAXIMO_CONEXION, 10000, 1000, false};
+
+// Lo que ha pasado con cada dirección en una petición repartida.
+enum class tipo_estado_direccion { sin_probar, fallida, valida };
+
+struct tipo_resultado_peticion {
+    bool conectado = false; // con alguna dirección
+    std::array<tipo_estado_direccion, _NUMERO_DE_DIRECCIONES_SERVIDOR> direcciones{};
+    bool Valida() const;
+};
+
+// La respuesta de una dirección: true si es válida y se ha tomado; si no, registra por qué.
+using tipo_comprobar_respuesta = std::function<bool(tipo_memory_stream &respuesta)>;
+
+// La dirección de cada servicio que dio la última respuesta válida se prueba la primera.
+QString Direccion_Preferida(quint16 puerto);
+void Fijar_Direccion_Preferida(quint16 puerto, const QString &host);
+void Olvidar_Direcciones_Preferidas();
+
 // La identidad del PC que llevan las cabeceras: sus números registrados e id_cliente.
 tipo_identidad_cabecera Identidad_Cabecera_PC(const tipo_vg_datos_movil &datos_movil = vg_datos_movil,
                                               const tipo_vg_datos_cliente &datos_cliente = vg_datos_cliente);
@@ -114,6 +148,18 @@ protected:
     // colorea la lámpara de verde lima al conectar. true si hay conexión en IdTCP_Cliente.
     bool Conectar(const tipo_direcciones_servidor &direcciones, quint16 puerto);
 
+    // Envía `peticion` a las direcciones del servicio según `reparto` hasta tener una respuesta
+    // que `comprobar` da por válida. Registra cada intento como Conectar, "Enviando: ",
+    // "Envío correcto", "Responde: " y `texto_error_envio` o `texto_sin_respuesta` en cada fallo;
+    // colorea la lámpara de verde lima al conectar. `comprobar` se llama una vez por respuesta
+    // que llega entera, en este hilo; la primera válida acaba la petición.
+    tipo_resultado_peticion Peticion_Repartida(const tipo_direcciones_servidor &direcciones, quint16 puerto,
+                                               const tipo_memory_stream &peticion,
+                                               const QString &texto_error_envio,
+                                               const QString &texto_sin_respuesta,
+                                               const tipo_comprobar_respuesta &comprobar,
+                                               const tipo_reparto_peticion &reparto);
+
     // Registra "Enviando: " + la traza de `mensaje` y lo envía; registra "Envío correcto" o,
     // si falla, `texto_error` y cierra la conexión.
     bool Enviar_Peticion(tipo_memory_stream &mensaje, const QString &texto_error);
@@ -135,6 +181,9 @@ protected:
     const tipo_identidad_cabecera identidad_pc;
 
 private:
+    struct tipo_reparto_en_curso;
+    friend struct tipo_reparto_en_curso;
+
     void run() final;
     bool Entregar(QObject *contexto, std::function<void()> procedimiento);
     bool Conectar_Direccion(const QString &host, quint16 puerto);

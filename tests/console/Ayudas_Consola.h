@@ -23,7 +23,8 @@ public:
     int refrescos = 0;
     int conversaciones_terminadas = 0;
     QStringList avisos;
-    QList<bool> conversaciones; // si cada conversación terminada llegó al servidor
+    QList<bool> conversaciones;        // si cada conversación terminada tuvo una respuesta válida
+    tipo_servidores_estado servidores; // lo que las conversaciones dicen del servidor
 
     void Añadir_Log(const QString &texto) override { lineas.append(texto); }
     void Abrir_Cajon(const QString &impresora) override { cajones.append(impresora); }
@@ -32,7 +33,11 @@ public:
     bool En_Bandeja() const override { return bandeja; }
     void Trabajador_Terminado() override { ++conversaciones_terminadas; }
     void Avisar_Usuario(const QString &texto) override { avisos.append(texto); }
-    void Conversacion_Terminada(bool alcanzado) override { conversaciones.append(alcanzado); }
+    void Conversacion_Terminada(const tipo_datos_conexion_alerta &datos) override
+    {
+        conversaciones.append(datos.entregada_a_servidor);
+        Anotar_Conversacion(servidores, datos);
+    }
 };
 
 // Llama al manejador de un temporizador de fin de trabajador hasta que lo apaga (el

@@ -4,11 +4,13 @@
 // bucle local con una trama de ida y vuelta. Se salta el minuto entre alertas. Después, la
 // misma medida con carga: un proceso que escribe sin parar en el mismo sistema de ficheros con
 // escrituras síncronas y dos que ocupan los dos núcleos; paran solos al acabar la medida, si
-// el banco muere y, como mucho, al cabo de unos minutos. Por último, la misma medida mientras
+// el banco muere y, como mucho, al cabo de unos minutos. Después, la misma medida mientras
 // otro hilo hace copias de seguridad de la base una tras otra, como la copia diaria del
 // programa. El motor embebido corre con el firebird.conf que deja la instalación, como en el
-// programa.
-//   banco_consola [alertas]      (200 por defecto)
+// programa. Por último, la primera dirección del servicio estropeada (acepta y calla; descarta
+// cada paquete) y la segunda sana: la tecla hasta el 2301 en la sana, en proporción a la misma
+// medida con las dos sanas.
+//   banco_consola [alertas] [alertas con una dirección estropeada]      (200 y 20 por defecto)
 
 #include "Base_de_Pruebas.h"
 #include "Copias_BD.h"
@@ -16,6 +18,7 @@
 #include "Logica_Main.h"
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 #include "NXA_Servidores_de_Alerta.h"
+#include "Servidores_de_Prueba.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +50,7 @@ namespace {
 
 using tipo_reloj = std::chrono::steady_clock;
 constexpr char _DIRECCION[] = "127.0.0.114";
+constexpr char _DIRECCION_ESTROPEADA[] = "127.0.0.234";
 
 // Servidor de alertas mínimo: cada conexión, una trama leída (se anota cuándo) y un 3201.
 class tipo_servidor_banco {
@@ -219,6 +223,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication aplicacion(argc, argv);
     const int alertas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int alertas_estropeada = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
 
     tipo_base_prueba base;
     QString error;
@@ -263,10 +268,12 @@ int main(int argc, char **argv)
     logica.FormCreate();
 
     std::size_t recibidas = 0;
-    // Una tanda de alertas, cada una con su suelo al lado.
-    const auto medir = [&]() -> std::optional<tipo_medidas> {
+    // Una tanda de alertas, cada una con su suelo al lado. Cada alerta empieza sin saber qué
+    // dirección respondió la última vez: por la primera.
+    const auto medir = [&](int cuantas) -> std::optional<tipo_medidas> {
         tipo_medidas m;
-        for (int n = 0; n < alertas; ++n) {
+        for (int n = 0; n < cuantas; ++n) {
+            Olvidar_Direcciones_Preferidas();
             // La alerta.
             const tipo_reloj::time_point inicio = tipo_reloj::now();
             logica.L_AlertaClick();
@@ -304,14 +311,14 @@ int main(int argc, char **argv)
         return m;
     };
 
-    const std::optional<tipo_medidas> tranquila = medir();
+    const std::optional<tipo_medidas> tranquila = medir(alertas);
     if (!tranquila)
         return 1;
     std::optional<tipo_medidas> cargada;
     {
         tipo_carga carga(base.carpeta.path(), 600);
         QThread::msleep(500); // que la carga esté en marcha
-        cargada = medir();
+        cargada = medir(alertas);
     }
     if (!cargada)
         return 1;
@@ -328,11 +335,38 @@ int main(int argc, char **argv)
                 if (Hacer_Copia_BD(a_copiar, QDateTime::currentDateTimeUtc().addSecs(n), error_copia))
                     ++copias_hechas;
         });
-        con_copias = medir();
+        con_copias = medir(alertas);
         parar.store(true);
     }
     if (!con_copias)
         return 1;
+
+    // La primera dirección estropeada, un servidor de prueba en otra dirección.
+    struct tipo_estropeada {
+        const char *titulo;
+        tipo_clase_fallo fallo;
+        std::optional<tipo_medidas> medidas;
+    } estropeadas[] = {
+        {"La primera dirección acepta y no contesta", tipo_clase_fallo::sin_respuesta, {}},
+        {"La primera dirección descarta cada paquete", tipo_clase_fallo::descarte, {}},
+    };
+    vg_direccion_IP_externa__servidor_alertas = {QString::fromLatin1(_DIRECCION_ESTROPEADA),
+                                                 QString::fromLatin1(_DIRECCION)};
+    for (tipo_estropeada &estropeada : estropeadas) {
+        tipo_escenario escenario;
+        tipo_fallo_escenario fallo;
+        fallo.servicio = QStringLiteral("alertas");
+        fallo.clase = estropeada.fallo;
+        escenario.fallos = {fallo};
+        tipo_servidores_prueba servidores(escenario, QString());
+        if (!servidores.Escuchar(QHostAddress(QString::fromLatin1(_DIRECCION_ESTROPEADA)), error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        estropeada.medidas = medir(alertas_estropeada);
+        if (!estropeada.medidas)
+            return 1;
+    }
     logica.Cerrar();
 
     Informar("Sin carga", *tranquila);
@@ -341,5 +375,17 @@ int main(int argc, char **argv)
     std::printf("copias hechas y comprobadas durante la medida: %d; mediana tecla → 2301 durante las "
                 "copias / sin ellas: %.2f×\n",
                 copias_hechas.load(), Percentil(con_copias->alerta, 0.5) / Percentil(tranquila->alerta, 0.5));
+    const double mediana_sanas = Percentil(tranquila->alerta, 0.5),
+                 p99_sanas = Percentil(tranquila->alerta, 0.99);
+    for (const tipo_estropeada &estropeada : estropeadas) {
+        const double mediana = Percentil(estropeada.medidas->alerta, 0.5);
+        const double p99 = Percentil(estropeada.medidas->alerta, 0.99);
+        std::printf("%s, la segunda sana (%zu alertas)\n", estropeada.titulo,
+                    estropeada.medidas->alerta.size());
+        std::printf(
+            "  tecla → 2301 en la sana: mediana %.0f µs (%.1f× las dos sanas), p99 %.0f µs (%.1f× las "
+            "dos sanas)\n",
+            mediana, mediana / mediana_sanas, p99, p99 / p99_sanas);
+    }
     return 0;
 }

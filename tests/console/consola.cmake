@@ -25,5 +25,6 @@ target_link_libraries(captura_consola PRIVATE orvalis_version_incrustada)
 if(ORVALIS_BENCHMARKS)
   add_executable(banco_consola banco_consola.cpp)
   target_include_directories(banco_consola PRIVATE ${CMAKE_SOURCE_DIR}/tests/store)
-  target_link_libraries(banco_consola PRIVATE orvalis_consola_logica orvalis_instalacion GTest::gtest)
+  target_link_libraries(banco_consola PRIVATE orvalis_consola_logica orvalis_instalacion orvalis_servidores_prueba
+                                              GTest::gtest)
 endif()

@@ -20,10 +20,12 @@ tipo_entradas_estado_alarma Armada()
     e.moviles_que_reciben = 1;
     e.moviles_danados = 0;
     e.base_datos_escribe = true;
-    e.servidor_alcanzado = true;
     e.red = tipo_red_estado::Conectada;
     e.hay_impresora = true;
     e.impresora_lista = true;
+    e.servidores.nombres = {QStringLiteral("servidor1.orvalis.es"), QStringLiteral("servidor2.orvalis.es")};
+    e.servidores.direcciones = {tipo_direccion_estado::Responde, tipo_direccion_estado::Responde};
+    e.moviles_pendientes_de_aceptar = 0;
     return e;
 }
 
@@ -101,12 +103,19 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
         {"base de datos",
          [](auto &e) { e.base_datos_escribe = false; },
          {QStringLiteral("la base de datos no guarda")}},
-        {"servidor",
-         [](auto &e) { e.servidor_alcanzado = false; },
+        {"las dos direcciones del servidor fallan",
+         [](auto &e) {
+             e.servidores.direcciones = {tipo_direccion_estado::No_Responde,
+                                         tipo_direccion_estado::No_Responde};
+         },
          {QStringLiteral("el servidor de alertas no responde")}},
         {"sin red",
-         [](auto &e) { e.red = tipo_red_estado::Desconectada; },
-         {QStringLiteral("el equipo no tiene red")}},
+         [](auto &e) {
+             e.red = tipo_red_estado::Desconectada;
+             e.servidores.direcciones = {tipo_direccion_estado::No_Responde,
+                                         tipo_direccion_estado::No_Responde};
+         },
+         {QStringLiteral("el servidor de alertas no responde"), QStringLiteral("el equipo no tiene red")}},
         {"red desconocida: armada", [](auto &e) { e.red = tipo_red_estado::Desconocida; }, {}},
         // El cajón no abre, pero la alerta llega: armada con un aviso.
         {"impresora no lista",
@@ -128,12 +137,53 @@ TEST(Estado_Alarma, CadaMotivoPorSeparado)
          {QStringLiteral("aviso: ningún móvil recibió la última alerta")}},
         {"varios a la vez",
          [](auto &e) {
-             e.servidor_alcanzado = false;
+             e.servidores.direcciones = {tipo_direccion_estado::No_Responde,
+                                         tipo_direccion_estado::No_Responde};
              e.red = tipo_red_estado::Desconectada;
              e.impresora_lista = false;
          },
          {QStringLiteral("el servidor de alertas no responde"), QStringLiteral("el equipo no tiene red"),
           QStringLiteral("aviso: la impresora del cajón no está disponible")}},
+        // El servidor cuenta como alcanzado solo con una respuesta válida y aceptada.
+        {"al arrancar, el servidor aún sin comprobar: aviso",
+         [](auto &e) { e.servidores.direcciones = {}; },
+         {QStringLiteral("aviso: aún no se ha comprobado el servidor de alertas")}},
+        {"la primera dirección falla y la segunda responde: aviso con su nombre",
+         [](auto &e) { e.servidores.direcciones[0] = tipo_direccion_estado::No_Responde; },
+         {QStringLiteral("aviso: el servidor de alertas servidor1.orvalis.es no responde")}},
+        {"la segunda dirección falla y la primera responde: aviso con su nombre",
+         [](auto &e) { e.servidores.direcciones[1] = tipo_direccion_estado::No_Responde; },
+         {QStringLiteral("aviso: el servidor de alertas servidor2.orvalis.es no responde")}},
+        {"una falla y la otra aún sin comprobar: armada",
+         [](auto &e) {
+             e.servidores.direcciones = {tipo_direccion_estado::No_Responde,
+                                         tipo_direccion_estado::Sin_Comprobar};
+         },
+         {}},
+        {"alerta rechazada por su fecha (3205): no alcanzado, poner el reloj en hora",
+         [](auto &e) { e.servidores.fecha_rechazada = true; },
+         {QStringLiteral("el servidor de alertas rechaza la fecha y hora de este equipo")}},
+        // Una red de tienda sin salida por defecto que sí llega al servicio.
+        {"el sistema dice sin red pero el servicio responde: armada",
+         [](auto &e) { e.red = tipo_red_estado::Desconectada; },
+         {}},
+        {"el sistema dice sin red y el servicio aún sin comprobar",
+         [](auto &e) {
+             e.red = tipo_red_estado::Desconectada;
+             e.servidores.direcciones = {};
+         },
+         {QStringLiteral("el equipo no tiene red"),
+          QStringLiteral("aviso: aún no se ha comprobado el servidor de alertas")}},
+        {"móviles que aún no han aceptado: aviso",
+         [](auto &e) { e.moviles_pendientes_de_aceptar = 2; },
+         {QStringLiteral("aviso: hay móviles que aún no han aceptado las alertas de este equipo")}},
+        {"solo móviles que aún no han aceptado: ninguno recibe",
+         [](auto &e) {
+             e.moviles_que_reciben = 0;
+             e.moviles_pendientes_de_aceptar = 1;
+         },
+         {QStringLiteral("ningún móvil recibirá la alerta"),
+          QStringLiteral("aviso: hay móviles que aún no han aceptado las alertas de este equipo")}},
     };
     for (const tipo_caso &caso : casos) {
         SCOPED_TRACE(caso.nombre);

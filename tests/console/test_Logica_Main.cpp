@@ -173,21 +173,27 @@ TEST_F(Logica_Main_Prueba, DatosIncompletosConLaAlertaAnteriorEnCurso)
     EXPECT_EQ(logica->Alertas_Pendientes()[0].alerta.id_alerta, enviada);
 }
 
-// Los móviles que cuenta el estado de la alarma: los válidos con "Enviamos alerta" en SI, y
-// aparte los que no superan su comprobación (cambiados sin volver a firmarlos).
+// Los móviles que cuenta el estado de la alarma: los válidos con "Enviamos alerta" en SI cuyo
+// dueño acepta (1), aparte los que esperan a que su dueño lo diga (0) y los que no superan su
+// comprobación (cambiados sin volver a firmarlos). Los que no aceptan (-1) o no existen (-2) no
+// cuentan.
 TEST_F(Logica_Main_Prueba, MovilesQueRecibenYMovilesDanados)
 {
     auto logica = Crear_Logica();
     EXPECT_EQ(logica->Contar_Moviles().reciben, 0);
-    Añadir_Movil(QStringLiteral("600000001"));
-    Añadir_Movil(QStringLiteral("600000002"));
-    Añadir_Movil(QStringLiteral("600000003"), 0);
-    Añadir_Movil(QStringLiteral("600000004"));
+    Añadir_Movil(QStringLiteral("600000001"), 1, _CLIENTE_MOVIL__ACEPTA_ALERTAS);
+    Añadir_Movil(QStringLiteral("600000002"), 1, _CLIENTE_MOVIL__ACEPTA_ALERTAS);
+    Añadir_Movil(QStringLiteral("600000003"), 0, _CLIENTE_MOVIL__ACEPTA_ALERTAS);
+    Añadir_Movil(QStringLiteral("600000004"), 1, _CLIENTE_MOVIL__ACEPTA_ALERTAS);
+    Añadir_Movil(QStringLiteral("600000005"), 1, _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS);
+    Añadir_Movil(QStringLiteral("600000006"), 1, _CLIENTE_MOVIL__NO_ACEPTA_ALERTAS);
+    Añadir_Movil(QStringLiteral("600000007"), 1, _CLIENTE_MOVIL__NO_EXISTE);
     ASSERT_TRUE(base.SQL(QStringLiteral("UPDATE AL_Moviles_a_Llamar SET propietario = 'otro' "
                                         "WHERE movil = '600000004'")));
     const Logica_Main::tipo_cuenta_moviles cuenta = logica->Contar_Moviles();
     EXPECT_EQ(cuenta.reciben, 2);
     EXPECT_EQ(cuenta.danados, 1);
+    EXPECT_EQ(cuenta.pendientes, 1);
 }
 
 // El recuento que guarda el estado de la alarma sigue cada cambio de la lista hecho con el
@@ -206,13 +212,16 @@ TEST_F(Logica_Main_Prueba, ElRecuentoDeMovilesSigueCadaCambio)
     };
     const tipo_paso pasos[] = {
         {"lista vacía", [] {}, 0, 0},
-        {"un móvil que recibe", [&] { primero = Añadir_Movil(QStringLiteral("600000001")); }, 1, 0},
+        {"un móvil que recibe",
+         [&] { primero = Añadir_Movil(QStringLiteral("600000001"), 1, _CLIENTE_MOVIL__ACEPTA_ALERTAS); }, 1,
+         0},
         {"otro sin alertas, sin confirmar",
          [&] {
              segundo.id_movil_a_llamar = 0;
              segundo.propietario = QStringLiteral("Segundo");
              segundo.movil = QStringLiteral("600000002");
              segundo.activado = 0;
+             segundo.acepta_alertas = _CLIENTE_MOVIL__ACEPTA_ALERTAS;
              EXPECT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(segundo, false));
          },
          1, 0},
@@ -403,12 +412,17 @@ TEST_F(Logica_Main_Prueba, RespuestaDelServidorAUnaAlerta)
         Fijar_Direcciones(QString::fromLatin1(caso.direccion), QString::fromLatin1(caso.direccion));
         efectos.lineas.clear();
         efectos.conversaciones.clear();
+        efectos.servidores = {};
         auto logica = Crear_Logica();
         EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Lanzada);
         // Dentro del minuto, la pulsación no lanza otra.
         EXPECT_EQ(logica->L_AlertaClick(), tipo_resultado_alerta::Bloqueada);
         ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
         EXPECT_EQ(efectos.conversaciones, QList<bool>{caso.alcanzado});
+        // Un 3205 es una respuesta del servidor, pero la alarma no está armada: el reloj.
+        EXPECT_EQ(efectos.servidores.fecha_rechazada, caso.rechazar_fecha);
+        EXPECT_EQ(efectos.servidores.direcciones[0],
+                  caso.alcanzado ? tipo_direccion_estado::Responde : tipo_direccion_estado::No_Responde);
 
         const std::int32_t id = logica->Alerta_Activa().id_alerta;
         EXPECT_EQ(Entero(QStringLiteral("SELECT estado_alerta FROM AL_Alertas WHERE id_alerta = ?"), {id}),
@@ -1343,7 +1357,8 @@ TEST_F(Logica_Main_Prueba, PreguntaDeAceptacion)
     const tipo_caso casos[] = {
         {"contesta, ventana a la vista", _DIRECCION, false, false, true, _CLIENTE_MOVIL__ACEPTA_ALERTAS, true,
          300000},
-        {"contesta, en la bandeja", _DIRECCION, true, false, true, _CLIENTE_MOVIL__ACEPTA_ALERTAS, false,
+        // La pregunta es también la comprobación del servidor: sigue en la bandeja.
+        {"contesta, en la bandeja", _DIRECCION, true, false, true, _CLIENTE_MOVIL__ACEPTA_ALERTAS, true,
          300000},
         {"sin servidor", _SIN_SERVIDOR, false, false, true,
          _CLIENTE_MOVIL__PENDIENTE_DE_CONFIRMAR_SI_ACEPTA_ALERTAS, true, 60000},
@@ -1399,32 +1414,52 @@ TEST_F(Logica_Main_Prueba, PreguntaDeAceptacion)
         if (caso.activo_despues) {
             EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, caso.intervalo_despues);
         }
+        // Lo que dice del servidor: las dos direcciones (iguales aquí) responden o no.
+        if (caso.arranca) {
+            const tipo_direccion_estado esperado = caso.direccion == _DIRECCION
+                                                       ? tipo_direccion_estado::Responde
+                                                       : tipo_direccion_estado::No_Responde;
+            EXPECT_EQ(efectos.servidores.direcciones[0], esperado);
+            EXPECT_EQ(efectos.servidores.direcciones[1], esperado);
+        }
+        efectos.servidores = {};
     }
+}
+
+// Sin móviles en la lista la pregunta sale igual: comprueba el servidor sin cambiar nada en él.
+TEST_F(Logica_Main_Prueba, SinMovilesLaPreguntaCompruebaElServidor)
+{
+    tipo_servidores_en_marcha servidores(_DIRECCION, Escenario());
+    ASSERT_TRUE(servidores.escuchando);
+    Fijar_Direcciones(QString::fromLatin1(_DIRECCION), QString::fromLatin1(_DIRECCION));
+    auto logica = Crear_Logica();
+    logica->T_Solicitar_ConfirmacionesTimer();
+    ASSERT_TRUE(
+        Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Confirmaciones, &Logica_Main::T_Fin_Hilo_ConfirmacionesTimer));
+    EXPECT_EQ(servidores.Codigos_Recibidos(), QList<int>{2302});
+    EXPECT_EQ(efectos.servidores.direcciones[0], tipo_direccion_estado::Responde);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, 300000);
 }
 
 TEST_F(Logica_Main_Prueba, MostrarYOcultarLaVentana)
 {
+    // Al arrancar la pregunta (la comprobación del servidor) sale enseguida, se muestre la
+    // consola o no.
     auto logica = Crear_Logica();
-    // Con la lista vacía se muestra la guía y no se pregunta.
+    EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
+    EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, 100);
+    // Hecha la pregunta, de vuelta de otra ventana no se pregunta otra vez.
+    logica->T_Solicitar_ConfirmacionesTimer();
     EXPECT_TRUE(logica->FormShow(true));
     EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
-    // De vuelta de otra ventana: no se pregunta otra vez.
     EXPECT_FALSE(logica->FormShow(false));
     EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
     // De vuelta de la bandeja, sí.
     logica->Volver_de_Fuera();
     EXPECT_FALSE(logica->FormShow(false));
     EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
-    // Ocultar para ir a otra ventana no para la pregunta; a la bandeja, sí.
-    logica->FormHide(false);
-    EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
-    logica->FormHide(true);
-    EXPECT_FALSE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
-    EXPECT_EQ(efectos.lineas.last(), QStringLiteral("próximo solicitar confirmaciones(segundos): NO"));
-    // Con un móvil recién guardado se sigue preguntando también en la bandeja.
+    // Con un móvil recién guardado se pregunta enseguida.
     logica->Movil_Guardado();
-    EXPECT_TRUE(logica->Hay_Permisos_Que_Solicitar());
-    logica->FormHide(true);
     EXPECT_TRUE(logica->Temporizador(T_Solicitar_Confirmaciones).activo);
     EXPECT_EQ(logica->Temporizador(T_Solicitar_Confirmaciones).intervalo, 100);
 }

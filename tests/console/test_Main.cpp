@@ -146,8 +146,8 @@ TEST_F(TF_Main_Prueba, LaGuiaConLaListaVaciaYComenzar)
     EXPECT_TRUE(Control<QWidget>(*ventana, "B_Continuar_Configuracion")->isEnabled());
     for (const char *nombre : {"B_Minimizar", "B_Nuevo_Movil", "SG_Moviles_a_Llamar"})
         EXPECT_FALSE(Control<QWidget>(*ventana, nombre)->isEnabled()) << nombre;
-    // Con la lista vacía no se pregunta por la aceptación.
-    EXPECT_FALSE(Temporizador(*ventana, "T_Solicitar_Confirmaciones")->isActive());
+    // También con la lista vacía se comprueba el servidor al arrancar.
+    EXPECT_TRUE(Temporizador(*ventana, "T_Solicitar_Confirmaciones")->isActive());
 
     ventana->B_Continuar_ConfiguracionClick();
     EXPECT_FALSE(guia->isVisible());
@@ -165,10 +165,11 @@ TEST_F(TF_Main_Prueba, TemporizadoresDeLaAlertaYElCajonFueraDelHiloPrincipal)
     QTimer *envio = Temporizador(*ventana, "T_Envio_Alertas_Antiguas");
     EXPECT_TRUE(envio->isActive());
     EXPECT_EQ(envio->interval(), 1000);
-    for (const char *nombre :
-         {"T_Fin_Hilo_Alerta", "T_Permitir_Nueva_Alerta", "T_Solicitar_Estado_Alertas_Entregadas",
-          "T_Solicitar_Confirmaciones", "T_Fin_Hilo_Confirmaciones"})
+    for (const char *nombre : {"T_Fin_Hilo_Alerta", "T_Permitir_Nueva_Alerta",
+                               "T_Solicitar_Estado_Alertas_Entregadas", "T_Fin_Hilo_Confirmaciones"})
         EXPECT_FALSE(Temporizador(*ventana, nombre)->isActive()) << nombre;
+    // La comprobación del servidor, al arrancar.
+    EXPECT_TRUE(Temporizador(*ventana, "T_Solicitar_Confirmaciones")->isActive());
 
     // Un cajón que no responde no detiene la alerta.
     std::promise<void> soltar;
@@ -302,7 +303,8 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         EXPECT_EQ(ventana->TrayIcon()->isVisible(), caso.hay_bandeja);
         EXPECT_EQ(ventana->isVisible(), !caso.hay_bandeja);
         EXPECT_EQ(ventana->isMinimized(), !caso.hay_bandeja);
-        EXPECT_FALSE(confirmaciones->isActive());
+        // En la bandeja la pregunta sigue: es también la comprobación del servidor.
+        EXPECT_TRUE(confirmaciones->isActive());
 
         // Vuelta: por la bandeja (clic) o por la petición de otra copia.
         if (caso.hay_bandeja)
@@ -327,6 +329,10 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
 // aparecen y se van con lo que los causa, sin esperar al minuto.
 TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
 {
+    tipo_escenario escenario = Escenario_Base();
+    escenario.moviles.insert(QStringLiteral("600000001"), {_CLIENTE_MOVIL__ACEPTA_ALERTAS, {{99, 0}}});
+    tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+    ASSERT_TRUE(servidores.escuchando);
     vg_configuracion_alerta_pc.nombre_impresora_POS = QStringLiteral("cola_del_cajon");
     // La comprobación corre en otro hilo, que puede acabar después que la prueba.
     const auto impresora_lista = std::make_shared<std::atomic<bool>>(true);
@@ -357,21 +363,35 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     ASSERT_EQ(notificaciones.size(), 1);
     EXPECT_TRUE(notificaciones[0][1].contains(QStringLiteral("ningún móvil recibirá la alerta")));
 
-    // Un móvil guardado: la escritura vuelve a evaluar el estado.
-    Añadir_Movil(QStringLiteral("600000001"));
+    // La comprobación del servidor al arrancar: las dos direcciones responden.
+    QTRY_VERIFY(!sugerencia().contains(QStringLiteral("servidor de alertas")));
+
+    // Un móvil guardado que aún espera a su dueño: no recibe, y es un aviso.
+    const std::int32_t movil = Añadir_Movil(QStringLiteral("600000001"));
+    QTRY_VERIFY(sugerencia().contains(
+        QStringLiteral("- aviso: hay móviles que aún no han aceptado las alertas de este equipo")));
+    EXPECT_TRUE(sugerencia().contains(QStringLiteral("ningún móvil")));
+    // Su dueño acepta: la escritura vuelve a evaluar el estado.
+    tipo_al_moviles_a_llamar aceptado = bd().Consulta_T_AL_Moviles_a_Llamar(movil);
+    aceptado.acepta_alertas = _CLIENTE_MOVIL__ACEPTA_ALERTAS;
+    ASSERT_TRUE(bd().Insertar_T_AL_Moviles_a_Llamar(aceptado, true));
     QTRY_VERIFY(!sugerencia().contains(QStringLiteral("ningún móvil")));
-    EXPECT_EQ(notificaciones.size(), 1);
+    EXPECT_FALSE(sugerencia().contains(QStringLiteral("aún no han aceptado")));
+    ASSERT_EQ(notificaciones.size(), 2);
+    EXPECT_TRUE(notificaciones[1][1].contains(QStringLiteral("aún no han aceptado")));
 
     // La impresora deja de aceptar trabajos: se ve en la siguiente evaluación, y se notifica.
     *impresora_lista = false;
     ventana->Estado_Alarma();
     QTRY_VERIFY(sugerencia().contains(QStringLiteral("- aviso: la impresora del cajón no está disponible")));
-    // Un aviso va detrás de los motivos que desarman la alarma (aquí, la tecla).
-    EXPECT_TRUE(sugerencia().endsWith(QStringLiteral("\n- aviso: la impresora del cajón no está disponible")))
+    // Un aviso va detrás de los motivos que desarman la alarma (aquí, la tecla), y se notifica.
+    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas
+Alarma no armada
+")))
         << sugerencia().toStdString();
-    ASSERT_EQ(notificaciones.size(), 2);
-    EXPECT_TRUE(notificaciones[1][1].contains(QStringLiteral("la impresora del cajón no está disponible")));
-    EXPECT_FALSE(notificaciones[1][1].contains(QStringLiteral("tecla")));
+    ASSERT_FALSE(notificaciones.isEmpty());
+    EXPECT_TRUE(notificaciones.last()[1].contains(QStringLiteral("la impresora del cajón no está disponible")));
+    EXPECT_FALSE(notificaciones.last()[1].contains(QStringLiteral("tecla")));
     EXPECT_TRUE(aviso->text().contains(QStringLiteral("la impresora del cajón no está disponible")));
 
     ventana->Cerrar_Consola();

@@ -170,7 +170,6 @@ TEST_F(TF_Main_Moviles, UnNumeroTecleadoConSignosQuedaEnCifrasYSeGuarda)
             EXPECT_EQ(lista.Cells(_COL_MOVILES__ACEPTA_TEXTO, lista.Row()), QStringLiteral("Pendiente"));
             EXPECT_TRUE(confirmaciones->isActive());
             EXPECT_EQ(confirmaciones->interval(), 100);
-            EXPECT_TRUE(ventana->Logica().Hay_Permisos_Que_Solicitar());
         }
         EXPECT_EQ(Filas("AL_Moviles_a_Llamar"), guardados);
         for (const char *nombre : {"SG_Moviles_a_Llamar", "B_Nuevo_Movil", "B_Historico", "B_Minimizar"})

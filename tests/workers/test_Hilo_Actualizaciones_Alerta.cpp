@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <future>
 #include <utility>
 
@@ -60,6 +62,7 @@ protected:
         ASSERT_TRUE(base.Arrancar(error)) << error.toStdString();
         Fijar_Identidad_PC();
         Fijar_Direcciones(_SERVIDOR, _CAIDA);
+        Olvidar_Direcciones_Preferidas();
         xdg_anterior = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(carpeta.filePath(QStringLiteral("config"))));
         QDir().mkpath(carpeta.filePath(QStringLiteral("programa")));
@@ -414,7 +417,12 @@ TEST_F(Hilo_Actualizaciones_Alerta, Las_Listas_De_Paises_Ciudades_Y_Sectores)
         EXPECT_TRUE(r.datos.entregada_a_servidor) << caso.nombre;
         EXPECT_TRUE(r.datos.rechazado) << caso.nombre;
         EXPECT_EQ(vg_configuracion_alerta_pc.vector_paises_con_servicio.size(), 1) << caso.nombre;
-        EXPECT_TRUE(r.lineas.value(r.lineas.size() - 1).startsWith(caso.linea)) << caso.nombre;
+        EXPECT_TRUE(std::any_of(r.lineas.begin(), r.lineas.end(), [&](const QString &linea) {
+            return linea.startsWith(caso.linea);
+        })) << caso.nombre;
+        EXPECT_EQ(r.lineas.value(r.lineas.size() - 1),
+                  QStringLiteral("Error al conectar con 127.0.0.66:33000"))
+            << caso.nombre << ": la misma petición se ha probado en la otra dirección";
     }
 }
 

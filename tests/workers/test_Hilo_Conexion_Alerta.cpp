@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString _SERVIDOR = QStringLiteral("127.0.0.55");
@@ -60,8 +62,16 @@ protected:
     {
         Fijar_Identidad_PC();
         Fijar_Direcciones(_SERVIDOR, _CAIDA);
+        Olvidar_Direcciones_Preferidas();
     }
 };
+
+// ¿Hay una línea con este principio?
+bool Hay_Linea(const QStringList &lineas, const QString &principio)
+{
+    return std::any_of(lineas.begin(), lineas.end(),
+                       [&](const QString &linea) { return linea.startsWith(principio); });
+}
 
 TEST_F(Hilo_Conexion_Alerta, Una_Alerta_Real_Aceptada_Queda_Entregada_Con_Los_Dos_Momentos)
 {
@@ -171,16 +181,15 @@ TEST_F(Hilo_Conexion_Alerta, Cada_Peticion_Con_Su_Respuesta)
 }
 
 // Peticiones que no se pueden hacer: un tipo desconocido y una pregunta de estado sin alerta.
+// Ni siquiera se conecta.
 TEST_F(Hilo_Conexion_Alerta, Una_Peticion_Imposible_No_Envia_Nada)
 {
     for (const std::int16_t tipo : {std::int16_t{5}, _TIPO_DE_SOLICITUD__ESTADO_DE_ALERTAS_ENTREGADAS}) {
         tipo_servidores_en_marcha servidores(_SERVIDOR, Escenario_Base());
         const tipo_resultado r = Ejecutar(Datos(tipo));
-        EXPECT_TRUE(r.datos.ha_conectado) << tipo;
+        EXPECT_FALSE(r.datos.ha_conectado) << tipo;
         EXPECT_FALSE(r.datos.entregada_a_servidor) << tipo;
-        EXPECT_EQ(r.lineas,
-                  (QStringList{QStringLiteral("Conectado a 127.0.0.55:33200"), QStringLiteral("ERROR tipo")}))
-            << tipo;
+        EXPECT_EQ(r.lineas, QStringList{QStringLiteral("ERROR tipo")}) << tipo;
         EXPECT_TRUE(servidores.Mensajes("recibido").isEmpty()) << tipo;
     }
 }
@@ -218,8 +227,8 @@ TEST_F(Hilo_Conexion_Alerta, Con_La_Primera_Direccion_Caida_Usa_La_Segunda)
     EXPECT_EQ(r.lineas[1], QStringLiteral("Conectado a 127.0.0.55:33200"));
 }
 
-// Cada fallo del servidor deja la alerta sin entregar, los resultados como estaban y la
-// línea que dice qué paso falló.
+// Cada fallo del servidor (con la otra dirección caída) deja la alerta sin entregar, los
+// resultados como estaban y la línea que dice qué paso falló.
 TEST_F(Hilo_Conexion_Alerta, Los_Fallos_Del_Servidor_Dejan_La_Alerta_Sin_Entregar)
 {
     const QString sin_respuesta = QStringLiteral("ERROR no hemos recibido confirmación de alerta recibida");
@@ -267,7 +276,9 @@ TEST_F(Hilo_Conexion_Alerta, Los_Fallos_Del_Servidor_Dejan_La_Alerta_Sin_Entrega
         EXPECT_EQ(r.datos.fecha_hora_servidor_UTC_recepcion_alerta, _SIN_TOCAR) << caso.nombre;
         EXPECT_EQ(r.datos.fecha_hora_cliente_alerta_entregada_a_Servidor_UTC, _SIN_TOCAR) << caso.nombre;
         EXPECT_EQ(r.datos.numeros[0].estado, _SIN_TOCAR) << caso.nombre;
-        EXPECT_EQ(r.lineas.value(r.lineas.size() - 1), caso.linea) << caso.nombre;
+        EXPECT_TRUE(r.lineas.contains(caso.linea)) << caso.nombre;
+        EXPECT_TRUE(r.lineas.contains(QStringLiteral("Error al conectar con 127.0.0.56:33200")))
+            << caso.nombre << ": la misma petición se ha probado en la otra dirección";
         EXPECT_EQ(r.colores.back(), tipo_color_led::Rojo) << caso.nombre;
         EXPECT_LT(reloj.elapsed(), 13000) << caso.nombre << ": la espera de la respuesta tiene un límite";
     }
@@ -287,12 +298,12 @@ TEST_F(Hilo_Conexion_Alerta, Bytes_Al_Azar_No_Se_Toman_Por_Respuesta)
             Ejecutar(Datos(_TIPO_DE_SOLICITUD__ALERTA_REAL, {QStringLiteral("600111222")}));
         EXPECT_FALSE(r.datos.entregada_a_servidor);
         EXPECT_EQ(r.datos.fecha_hora_servidor_UTC_recepcion_alerta, _SIN_TOCAR);
-        const QString ultima = r.lineas.value(r.lineas.size() - 1);
-        EXPECT_TRUE(ultima == QStringLiteral("ERROR no hemos recibido confirmación de alerta recibida") ||
-                    ultima.startsWith(QStringLiteral("ERROR mensaje no esperado")) ||
-                    ultima.startsWith(QStringLiteral("ERROR v.c.")) ||
-                    ultima == QStringLiteral("ERROR C.H. incorrecto"))
-            << ultima.toStdString();
+        EXPECT_TRUE(
+            Hay_Linea(r.lineas, QStringLiteral("ERROR no hemos recibido confirmación de alerta recibida")) ||
+            Hay_Linea(r.lineas, QStringLiteral("ERROR mensaje no esperado")) ||
+            Hay_Linea(r.lineas, QStringLiteral("ERROR v.c.")) ||
+            Hay_Linea(r.lineas, QStringLiteral("ERROR C.H. incorrecto")))
+            << r.lineas.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -339,7 +350,7 @@ TEST_F(Hilo_Conexion_Alerta, Un_Codigo_Que_No_Toca_No_Se_Toma)
     ASSERT_TRUE(servidor.listo);
     const tipo_resultado r = Ejecutar(Datos(_TIPO_DE_SOLICITUD__ALERTA_REAL, {QStringLiteral("600111222")}));
     EXPECT_FALSE(r.datos.entregada_a_servidor);
-    EXPECT_EQ(r.lineas.value(r.lineas.size() - 1), QStringLiteral("ERROR mensaje no esperado 3202"));
+    EXPECT_TRUE(r.lineas.contains(QStringLiteral("ERROR mensaje no esperado 3202")));
 }
 
 TEST_F(Hilo_Conexion_Alerta, Una_Aceptacion_Con_Otra_Cuenta_De_Respuestas_No_Se_Toma)
@@ -357,8 +368,7 @@ TEST_F(Hilo_Conexion_Alerta, Una_Aceptacion_Con_Otra_Cuenta_De_Respuestas_No_Se_
                                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_FALSE(r.datos.entregada_a_servidor);
     EXPECT_EQ(r.datos.numeros[0].estado, _SIN_TOCAR);
-    EXPECT_EQ(r.lineas.value(r.lineas.size() - 1),
-              QStringLiteral("ERROR solicitadas 3 confirmaciones y responde con 2"));
+    EXPECT_TRUE(r.lineas.contains(QStringLiteral("ERROR solicitadas 3 confirmaciones y responde con 2")));
 }
 
 // Las respuestas de estado de entrega se casan por posición.
@@ -454,7 +464,7 @@ TEST_F(Hilo_Conexion_Alerta, El_Estado_De_Entrega_Se_Casa_Por_Posicion)
                 << caso.nombre << ", entrada " << i + 1;
         }
         if (!caso.entregada) {
-            EXPECT_EQ(r.lineas.value(r.lineas.size() - 1).left(10), QStringLiteral("Responde: "))
+            EXPECT_FALSE(Hay_Linea(r.lineas, QStringLiteral("ERROR")))
                 << caso.nombre << ": una 3204 rechazada no deja línea de error";
         }
     }

@@ -257,6 +257,9 @@ tipo_clase_fallo Clase_Fallo(const QString &nombre)
         {QStringLiteral("identidad_erronea"), tipo_clase_fallo::identidad_erronea},
         {QStringLiteral("version_erronea"), tipo_clase_fallo::version_erronea},
         {QStringLiteral("bytes_aleatorios"), tipo_clase_fallo::bytes_aleatorios},
+        {QStringLiteral("un_byte_por_segundo"), tipo_clase_fallo::un_byte_por_segundo},
+        {QStringLiteral("rechazo"), tipo_clase_fallo::rechazo},
+        {QStringLiteral("descarte"), tipo_clase_fallo::descarte},
     };
     if (!clases.contains(nombre))
         Fallar(QStringLiteral("fallo desconocido \"%1\"").arg(nombre));

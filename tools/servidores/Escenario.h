@@ -30,6 +30,10 @@ enum class tipo_clase_fallo {
     identidad_erronea,    // contesta con otro id_cliente
     version_erronea,      // contesta con la versión `version`
     bytes_aleatorios,     // contesta con una trama de `bytes` bytes al azar
+    un_byte_por_segundo,  // contesta bien, pero un byte cada segundo
+    // Del puerto entero del servicio (no miran `codigo` ni `veces`):
+    rechazo,  // nadie escucha: la conexión se rechaza
+    descarte, // la cola de conexiones está llena: los intentos de conectar se pierden sin respuesta
 };
 
 struct tipo_fallo_escenario {

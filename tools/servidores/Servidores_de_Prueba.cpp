@@ -15,8 +15,14 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -48,9 +54,40 @@ const char *Nombre(tipo_clase_fallo clase)
         return "identidad_erronea";
     case tipo_clase_fallo::version_erronea:
         return "version_erronea";
-    default:
+    case tipo_clase_fallo::bytes_aleatorios:
         return "bytes_aleatorios";
+    case tipo_clase_fallo::un_byte_por_segundo:
+        return "un_byte_por_segundo";
+    case tipo_clase_fallo::rechazo:
+        return "rechazo";
+    default:
+        return "descarte";
     }
+}
+
+// Un puerto que nunca acepta a nadie: escucha con la cola a 0 y la llena con una conexión
+// propia que no se acepta; el núcleo descarta entonces cada intento nuevo de conectar, como
+// un equipo caído. Deja los dos descriptores en `descriptores`.
+bool Escuchar_Sin_Aceptar(const QHostAddress &direccion, quint16 puerto, std::vector<int> &descriptores)
+{
+    sockaddr_in destino{};
+    destino.sin_family = AF_INET;
+    destino.sin_port = htons(puerto);
+    destino.sin_addr.s_addr = htonl(direccion.toIPv4Address());
+    const auto *dir = reinterpret_cast<const sockaddr *>(&destino);
+    const int escucha = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (escucha < 0)
+        return false;
+    descriptores.push_back(escucha);
+    const int si = 1;
+    setsockopt(escucha, SOL_SOCKET, SO_REUSEADDR, &si, sizeof si);
+    if (bind(escucha, dir, sizeof destino) != 0 || listen(escucha, 0) != 0)
+        return false;
+    const int relleno = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (relleno < 0)
+        return false;
+    descriptores.push_back(relleno);
+    return ::connect(relleno, dir, sizeof destino) == 0;
 }
 
 // Servidor TCP que entrega cada conexión entrante, como descriptor, a quien la atiende.
@@ -187,6 +224,18 @@ struct tipo_servidores_prueba::tipo_conversacion {
             return false;
         }
         Anotar("enviado", respuesta, extra);
+        if (Con_Fallo(tipo_clase_fallo::un_byte_por_segundo)) {
+            Cifrar(respuesta, 0);
+            const QByteArray trama = Trama_de_Mensaje(respuesta.datos);
+            for (qsizetype i = 0;
+                 i < trama.size() && !Terminar() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                socket.write(trama.mid(i, 1));
+                socket.waitForBytesWritten(1000);
+                if (i + 1 < trama.size())
+                    Esperar(1);
+            }
+            return false;
+        }
         if (Con_Fallo(tipo_clase_fallo::corte_a_media_trama) ||
             Con_Fallo(tipo_clase_fallo::parada_a_media_trama)) {
             Cifrar(respuesta, 0);
@@ -478,6 +527,25 @@ bool tipo_servidores_prueba::Escuchar(const QHostAddress &direccion, QString &er
         {tipo_servicio::alertas, _PUERTO_EXTERNO__SERVIDOR_ALERTAS},
     };
     for (const auto &[servicio, puerto] : puertos) {
+        const std::optional<tipo_clase_fallo> fallo_puerto = Fallo_Puerto(servicio);
+        if (fallo_puerto == tipo_clase_fallo::rechazo) {
+            qCInfo(log_herramientas, "Servidor de %s en %s:%u: nadie escucha (fallo pedido)",
+                   Nombre(servicio), qPrintable(direccion.toString()), puerto);
+            continue;
+        }
+        if (fallo_puerto == tipo_clase_fallo::descarte) {
+            if (!Escuchar_Sin_Aceptar(direccion, puerto, descriptores_descarte)) {
+                error = QStringLiteral("no se puede llenar la cola de %1:%2 (%3)")
+                            .arg(direccion.toString())
+                            .arg(puerto)
+                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                escuchas.clear();
+                return false;
+            }
+            qCInfo(log_herramientas, "Servidor de %s en %s:%u: descarta cada conexión (fallo pedido)",
+                   Nombre(servicio), qPrintable(direccion.toString()), puerto);
+            continue;
+        }
         auto escucha = std::make_unique<tipo_escucha>(
             [this, servicio = servicio](qintptr descriptor) { Atender(servicio, descriptor); });
         if (!escucha->listen(direccion, puerto)) {
@@ -493,6 +561,15 @@ bool tipo_servidores_prueba::Escuchar(const QHostAddress &direccion, QString &er
         escuchas.push_back(std::move(escucha));
     }
     return true;
+}
+
+std::optional<tipo_clase_fallo> tipo_servidores_prueba::Fallo_Puerto(tipo_servicio servicio) const
+{
+    for (const tipo_fallo_escenario &fallo : escenario.fallos)
+        if (fallo.servicio == QLatin1String(Nombre(servicio)) &&
+            (fallo.clase == tipo_clase_fallo::rechazo || fallo.clase == tipo_clase_fallo::descarte))
+            return fallo.clase;
+    return std::nullopt;
 }
 
 void tipo_servidores_prueba::Atender(tipo_servicio servicio, qintptr descriptor)
@@ -522,6 +599,9 @@ void tipo_servidores_prueba::Parar()
 {
     parar = true;
     escuchas.clear();
+    for (const int descriptor : descriptores_descarte)
+        close(descriptor);
+    descriptores_descarte.clear();
     for (const std::unique_ptr<QThread> &hilo : hilos)
         hilo->wait();
     hilos.clear();

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
@@ -37,6 +38,8 @@ public:
 private:
     void Atender(tipo_servicio servicio, qintptr descriptor);
     void Conversacion(tipo_servicio servicio, qintptr descriptor);
+    // El fallo del escenario que afecta al puerto entero del servicio, si lo hay.
+    std::optional<tipo_clase_fallo> Fallo_Puerto(tipo_servicio servicio) const;
 
     struct tipo_conversacion;
     friend struct tipo_conversacion;
@@ -47,6 +50,7 @@ private:
     QList<QByteArray> programas_comprimidos;
     std::vector<std::unique_ptr<QTcpServer>> escuchas;
     std::vector<std::unique_ptr<QThread>> hilos;
+    std::vector<int> descriptores_descarte; // los puertos que descartan cada conexión
     std::atomic_bool parar{false};
 
     // Estado compartido entre conversaciones.

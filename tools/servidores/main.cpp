@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +78,9 @@ int main(int argc, char **argv)
         qCCritical(log_herramientas).noquote() << error;
         return 1;
     }
+    // Quien lo arranca sabe así que ya escucha (o rechaza o descarta, si el escenario lo pide).
+    std::fputs("listo\n", stdout);
+    std::fflush(stdout);
 
     // SIGINT y SIGTERM terminan ordenadamente.
     if (pipe(tuberia_senales) == 0) {
