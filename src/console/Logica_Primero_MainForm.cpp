@@ -33,6 +33,15 @@ tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const
     return tipo_primera_ventana::Recoger_Datos_de_Cliente;
 }
 
+tipo_arranque_visible Arranque_Visible(tipo_primera_ventana primera, bool primera_ventana_oculta)
+{
+    const bool consola_o_entrada =
+        primera == tipo_primera_ventana::Main || primera == tipo_primera_ventana::Entrada;
+    if (primera_ventana_oculta && consola_o_entrada)
+        return {tipo_primera_ventana::Main, true};
+    return {primera, false};
+}
+
 tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)
 {
     switch (id_mensaje) {

@@ -34,6 +34,16 @@ tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const
                                      const tipo_vg_datos_enviar_alertas &enviar_alertas,
                                      bool tenemos_todos_los_datos);
 
+// Lo que queda a la vista al arrancar. En un arranque oculto (tras una actualización) que
+// llevaría a la consola o a la entrada de la contraseña no se muestra nada: la consola espera
+// en la bandeja y su vuelta pasa por la contraseña si la hay. Las demás reglas muestran su
+// ventana también en un arranque oculto: sin ellas la alarma no puede funcionar.
+struct tipo_arranque_visible {
+    tipo_primera_ventana ventana = tipo_primera_ventana::Main; // la que se muestra
+    bool en_bandeja = false; // ninguna se muestra: la consola va a la bandeja
+};
+tipo_arranque_visible Arranque_Visible(tipo_primera_ventana primera, bool primera_ventana_oculta);
+
 enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado };
 
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
