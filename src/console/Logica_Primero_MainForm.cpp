@@ -6,14 +6,6 @@ QString Patron_Programas_Apartados(const QString &nombre_programa)
     return nombre_programa + QStringLiteral("20") + QString(QStringLiteral("[0-9]")).repeated(12);
 }
 
-QString Texto_Otra_Sesion(const QString &usuario)
-{
-    const QString quien = usuario.isEmpty() ? QString() : QStringLiteral(" (usuario %1)").arg(usuario);
-    return QStringLiteral("Orvalis PC ya está en marcha en otra sesión de este ordenador%1. Solo puede "
-                          "funcionar una copia a la vez: para usarlo en esta sesión, ciérrelo en la otra.")
-        .arg(quien);
-}
-
 bool Pantalla_Suficiente(const QSize &pantalla)
 {
     return pantalla.width() >= _ANCHO_MINIMO_PANTALLA && pantalla.height() >= _ALTO_MINIMO_PANTALLA;

@@ -17,10 +17,6 @@ inline constexpr int _TIEMPO_ESPERA_SERVICIO_BASE_DATOS = 30000; // ms
 inline constexpr char _TEXTO_PANTALLA_PEQUENA[] = "resolución de pantalla demasiado baja: al menos 1024x720";
 inline constexpr char _TEXTO_SIN_SERVICIO_BASE_DATOS[] = "no se encuentra S.B.D.";
 
-// Otra sesión del ordenador tiene el programa en marcha (el cerrojo de una sola copia) y
-// ninguna ventana de este usuario responde; `usuario` es el de esa sesión, si se sabe.
-QString Texto_Otra_Sesion(const QString &usuario);
-
 // Programas apartados por una actualización: el nombre del programa seguido de la fecha y
 // hora local en catorce cifras ("orvalis20240331153000").
 QString Patron_Programas_Apartados(const QString &nombre_programa);

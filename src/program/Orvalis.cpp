@@ -124,24 +124,20 @@ void Cerrar_Cuadros()
             cuadro->done(QDialog::Rejected);
 }
 
-// Otra copia tiene el cerrojo. La de este usuario que escucha recibe la petición de volver y
-// esta termina sin más. Una que no escucha se está cerrando o aún arranca: se espera a que
-// suelte el cerrojo (entonces se queda en `cerrojo` y esta sigue; devuelve nada) o a que
-// escuche. La de otro usuario no se espera: un mensaje lo dice.
+// Otra copia de este usuario tiene el cerrojo. Si escucha, recibe la petición de volver y esta
+// termina sin más. Si no, se está cerrando o aún arranca: se espera a que suelte el cerrojo
+// (entonces se queda en `cerrojo` y esta sigue; devuelve nada) o a que escuche.
 std::optional<int> Copia_en_Marcha(const QString &nombre, tipo_handle_mutex &cerrojo)
 {
     QElapsedTimer reloj;
     reloj.start();
-    tipo_dueno_cerrojo dueno;
     for (;;) {
         const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
         if (Enviar_Mensaje_a_Aplicacion(ventana, _CM_RESTAURAR_APLICACION, 0, 0)) {
             qCInfo(log_consola, "otra copia del programa está en marcha; se le pide que vuelva");
             return _SALIDA_CORRECTA;
         }
-        dueno = Dueno_del_Cerrojo(nombre);
-        if ((dueno.conocido && !dueno.propio) || reloj.elapsed() > _ESPERA_COPIA_SIN_VENTANA ||
-            Fin_Sesion_Pedida())
+        if (reloj.elapsed() > _ESPERA_COPIA_SIN_VENTANA || Fin_Sesion_Pedida())
             break;
         QThread::msleep(_PAUSA_ESPERA_COPIA);
         if (!Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo)) {
@@ -151,8 +147,8 @@ std::optional<int> Copia_en_Marcha(const QString &nombre, tipo_handle_mutex &cer
     }
     if (Fin_Sesion_Pedida())
         return _SALIDA_CORRECTA;
-    return Fallo_de_Arranque(Texto_Otra_Sesion(dueno.conocido ? dueno.usuario : QString()),
-                             _SALIDA_OTRA_COPIA);
+    qCWarning(log_consola, "otra copia del programa tiene el cerrojo y no contesta; esta termina");
+    return _SALIDA_OTRA_COPIA;
 }
 
 // Tras una actualización, la versión nueva arranca en lugar de esta, una sola vez: al final
