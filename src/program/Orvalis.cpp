@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -89,12 +90,38 @@ constexpr unsigned long _PAUSA_ESPERA_COPIA = 200;  // ms
 
 // Tiempo que se espera la respuesta de la copia en marcha (ms).
 constexpr int _ESPERA_RESPUESTA = 15000;
+// Lo que se espera a que escuche la copia de este usuario que tiene el cerrojo y aún arranca
+// (espera al servidor de la base, a la base que otro proceso tiene abierta o a que la anterior
+// termine tras una actualización).
+constexpr qint64 _ESPERA_COPIA_ARRANCANDO = 30000; // ms
+
+// La ventana de la copia en marcha de este usuario. Si la que tiene el cerrojo aún no escucha,
+// se espera a que escuche. La ventana 0 si no llega a escuchar a tiempo; `hay_copia` dice
+// entonces si alguna copia de este usuario tiene el cerrojo.
+tipo_handle_ventana Ventana_Copia_en_Marcha(const QString &nombre, bool &hay_copia)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    bool avisado = false;
+    for (;;) {
+        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
+        tipo_handle_mutex sin_guardar = 0;
+        hay_copia = !ventana.es_nula() || Se_Esta_Ejecutando_el_Programa(nombre, false, sin_guardar);
+        if (!ventana.es_nula() || !hay_copia || reloj.elapsed() > _ESPERA_COPIA_ARRANCANDO)
+            return ventana;
+        if (!std::exchange(avisado, true))
+            qCInfo(log_consola, "la copia en marcha aún arranca; se espera a que atienda");
+        QThread::msleep(_PAUSA_ESPERA_COPIA);
+    }
+}
 
 // Una petición a la copia en marcha: escribe su respuesta y sale con su código.
 int Pedir_a_Copia_en_Marcha(unsigned id_mensaje, const char *que)
 {
-    const tipo_handle_ventana ventana = Handle_de_Ventana(QString::fromLatin1(_NOMBRE_APLICACION));
-    if (ventana.es_nula()) {
+    bool hay_copia = false;
+    const tipo_handle_ventana ventana =
+        Ventana_Copia_en_Marcha(QString::fromLatin1(_NOMBRE_APLICACION), hay_copia);
+    if (!hay_copia) {
         std::fprintf(stderr, "Orvalis PC no está en marcha: %s.\n", que);
         return _SALIDA_SIN_COPIA;
     }
