@@ -1,7 +1,7 @@
 # El paquete Debian (cpack -G DEB en la compilación del programa): el programa en
 # /usr/lib/orvalis, /usr/bin/orvalis que hace y arranca la instalación del usuario,
-# orvalis-instalar, el icono, la entrada del menú, el copyright, el registro de cambios y las
-# páginas de manual. Las dependencias de bibliotecas las saca dpkg-shlibdeps.
+# orvalis-instalar, el servicio de usuario de systemd, el icono, la entrada del menú, el
+# copyright, el registro de cambios y las páginas de manual. Las dependencias de bibliotecas las saca dpkg-shlibdeps.
 include(GNUInstallDirs)
 set(ORVALIS_PAQUETE ${CMAKE_SOURCE_DIR}/paquete)
 
@@ -15,6 +15,13 @@ foreach(fichero orvalis.1 orvalis-instalar.1 changelog)
   list(APPEND comprimidos ${CMAKE_BINARY_DIR}/paquete/${fichero}.gz)
 endforeach()
 add_custom_target(orvalis_paquete_documentos ALL DEPENDS ${comprimidos})
+
+# El servicio de usuario de systemd arranca el lanzador, que pasa a ser el programa del usuario.
+file(READ ${CMAKE_SOURCE_DIR}/tools/instalar/orvalis.service ORVALIS_SERVICIO)
+string(REPLACE "{programa}" "/usr/bin/orvalis" ORVALIS_SERVICIO "${ORVALIS_SERVICIO}")
+file(WRITE ${CMAKE_BINARY_DIR}/paquete/orvalis.service "${ORVALIS_SERVICIO}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/instalar/orvalis.service)
+install(FILES ${CMAKE_BINARY_DIR}/paquete/orvalis.service DESTINATION lib/systemd/user)
 
 install(TARGETS orvalis RUNTIME DESTINATION lib/orvalis)
 install(TARGETS orvalis-instalar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

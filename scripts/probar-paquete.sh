@@ -40,6 +40,11 @@ limpiar
 echo "== apt-get install"
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$paquete" >/dev/null
 [ "$(/usr/bin/orvalis --version)" = "orvalis $(dpkg-query -W -f='${Version}' orvalis)" ]
+# El servicio de usuario del paquete arranca el lanzador y systemd lo da por bueno.
+grep -qx 'ExecStart=/usr/bin/orvalis' /usr/lib/systemd/user/orvalis.service
+servicio_ejecucion=$(mktemp -d)
+XDG_RUNTIME_DIR="$servicio_ejecucion" systemd-analyze verify --user /usr/lib/systemd/user/orvalis.service
+rm -rf "$servicio_ejecucion"
 
 echo "== El programa del paquete, con un usuario corriente, hasta la pantalla de registro"
 $SUDO useradd -m -s /bin/bash "$usuario"

@@ -8,6 +8,7 @@
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 #include "Registro_Diagnostico.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -36,6 +37,11 @@ bool Estado_Entrega_Final(std::int16_t estado_ldalerta)
 }
 
 namespace {
+
+// Lo que se deja a la alerta real que está saliendo para llegar al servidor cuando la consola
+// se cierra (fin de sesión, apagado, reinicio tras una actualización): después se le pide que
+// termine. Los demás trabajadores terminan a la vez, así que el cierre sigue acabando a tiempo.
+constexpr int _ESPERA_ALERTA_REAL_AL_CERRAR = 3000; // ms
 
 bool Pendiente_de_Entrega(std::int16_t estado)
 {
@@ -166,8 +172,7 @@ bool Logica_Main::Hay_Hilos() const
 
 void Logica_Main::Pedir_Fin_Hilos()
 {
-    for (tipo_conversacion *conversacion :
-         {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
+    for (tipo_conversacion *conversacion : {&confirmaciones, &alertas_antiguas, &estado_alertas})
         if (conversacion->hilo)
             conversacion->hilo->Terminate();
 }
@@ -175,10 +180,15 @@ void Logica_Main::Pedir_Fin_Hilos()
 void Logica_Main::Cerrar()
 {
     Pedir_Fin_Hilos();
-    // La respuesta del servidor a la alerta, si ya llegó, se guarda: sin ella la alerta seguiría
-    // sin entregar en la base y saldría otra vez, como antigua, en el próximo arranque.
+    // La alerta que está saliendo tiene un poco de tiempo para llegar; su respuesta, si llega,
+    // se guarda: sin ella la alerta seguiría sin entregar en la base y saldría otra vez, como
+    // antigua, en el próximo arranque.
     if (alerta_real.hilo) {
-        alerta_real.hilo->wait();
+        if (!alerta_real.hilo->wait(QDeadlineTimer(_ESPERA_ALERTA_REAL_AL_CERRAR))) {
+            qCWarning(log_consola, "La alerta que estaba saliendo no ha terminado al cerrar; se detiene");
+            alerta_real.hilo->Terminate();
+            alerta_real.hilo->wait();
+        }
         T_Fin_Hilo_AlertaTimer();
     }
     for (tipo_conversacion *conversacion :

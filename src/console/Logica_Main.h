@@ -148,9 +148,10 @@ public:
     // La próxima vez que se muestre vuelve de fuera (bandeja o barra de tareas).
     void Volver_de_Fuera() { venimos_de_fuera = true; }
     // Cierre: pide terminar a cada trabajador sin esperarlo, para que la ventana avise también a
-    // los suyos antes de esperar a ninguno.
+    // los suyos antes de esperar a ninguno. La alerta real que está saliendo sigue.
     void Pedir_Fin_Hilos();
-    // Cierre: pide terminar a cada trabajador y los espera, intenta por última vez guardar las
+    // Cierre: deja hasta 3 s a la alerta real que está saliendo y después le pide terminar; pide
+    // terminar a los demás trabajadores y los espera, intenta por última vez guardar las
     // alertas enviadas sin guardar (las que siguen sin guardarse quedan en el registro como
     // críticas) y vacía las colas.
     void Cerrar();

@@ -6,14 +6,6 @@ QString Patron_Programas_Apartados(const QString &nombre_programa)
     return nombre_programa + QStringLiteral("20") + QString(QStringLiteral("[0-9]")).repeated(12);
 }
 
-QString Texto_Otra_Sesion(const QString &usuario)
-{
-    const QString quien = usuario.isEmpty() ? QString() : QStringLiteral(" (usuario %1)").arg(usuario);
-    return QStringLiteral("Orvalis PC ya está en marcha en otra sesión de este ordenador%1. Solo puede "
-                          "funcionar una copia a la vez: para usarlo en esta sesión, ciérrelo en la otra.")
-        .arg(quien);
-}
-
 bool Pantalla_Suficiente(const QSize &pantalla)
 {
     return pantalla.width() >= _ANCHO_MINIMO_PANTALLA && pantalla.height() >= _ALTO_MINIMO_PANTALLA;
@@ -31,6 +23,15 @@ tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const
     if (tenemos_todos_los_datos)
         return tipo_primera_ventana::Main;
     return tipo_primera_ventana::Recoger_Datos_de_Cliente;
+}
+
+tipo_arranque_visible Arranque_Visible(tipo_primera_ventana primera, bool primera_ventana_oculta)
+{
+    const bool consola_o_entrada =
+        primera == tipo_primera_ventana::Main || primera == tipo_primera_ventana::Entrada;
+    if (primera_ventana_oculta && consola_o_entrada)
+        return {tipo_primera_ventana::Main, true};
+    return {primera, false};
 }
 
 tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)

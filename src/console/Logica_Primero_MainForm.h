@@ -17,10 +17,6 @@ inline constexpr int _TIEMPO_ESPERA_SERVICIO_BASE_DATOS = 30000; // ms
 inline constexpr char _TEXTO_PANTALLA_PEQUENA[] = "resolución de pantalla demasiado baja: al menos 1024x720";
 inline constexpr char _TEXTO_SIN_SERVICIO_BASE_DATOS[] = "no se encuentra S.B.D.";
 
-// Otra sesión del ordenador tiene el programa en marcha (el cerrojo de una sola copia) y
-// ninguna ventana de este usuario responde; `usuario` es el de esa sesión, si se sabe.
-QString Texto_Otra_Sesion(const QString &usuario);
-
 // Programas apartados por una actualización: el nombre del programa seguido de la fecha y
 // hora local en catorce cifras ("orvalis20240331153000").
 QString Patron_Programas_Apartados(const QString &nombre_programa);
@@ -33,6 +29,16 @@ enum class tipo_primera_ventana { Registro, Entrada, Main, Recoger_Datos_de_Clie
 tipo_primera_ventana Primera_Ventana(const tipo_vg_datos_cliente &cliente, const tipo_vg_datos_movil &movil,
                                      const tipo_vg_datos_enviar_alertas &enviar_alertas,
                                      bool tenemos_todos_los_datos);
+
+// Lo que queda a la vista al arrancar. En un arranque oculto (tras una actualización) que
+// llevaría a la consola o a la entrada de la contraseña no se muestra nada: la consola espera
+// en la bandeja y su vuelta pasa por la contraseña si la hay. Las demás reglas muestran su
+// ventana también en un arranque oculto: sin ellas la alarma no puede funcionar.
+struct tipo_arranque_visible {
+    tipo_primera_ventana ventana = tipo_primera_ventana::Main; // la que se muestra
+    bool en_bandeja = false; // ninguna se muestra: la consola va a la bandeja
+};
+tipo_arranque_visible Arranque_Visible(tipo_primera_ventana primera, bool primera_ventana_oculta);
 
 enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado };
 

@@ -16,19 +16,15 @@
 #include <QtEndian>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -83,12 +79,6 @@ struct tipo_orden {
 
 // --- Una sola copia ---
 
-QString Carpeta_Cerrojos()
-{
-    const QFileInfo run_lock(QStringLiteral("/run/lock"));
-    return run_lock.isDir() && run_lock.isWritable() ? run_lock.filePath() : QDir::tempPath();
-}
-
 // Solo letras, cifras, '-' y '_': el nombre no puede salirse de la carpeta.
 QString Nombre_Seguro(const QString &nombre)
 {
@@ -98,77 +88,36 @@ QString Nombre_Seguro(const QString &nombre)
     return seguro;
 }
 
-// Abre (o crea, legible por todos) el fichero del cerrojo; solo vale un fichero normal. Sin
-// esperar nunca (una FIFO que alguien deje en su lugar no detiene el arranque) y sin seguir
-// enlaces. En carpetas con bit pegajoso el fichero de otro usuario no se puede abrir con
-// O_CREAT, así que primero sin él.
+// Abre (o crea) el fichero del cerrojo; solo vale un fichero normal, sin esperar nunca y sin
+// seguir enlaces.
 int Abrir_Fichero_Cerrojo(const QByteArray &ruta)
 {
-    constexpr int _MODO = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    for (int intento = 0; intento < 10; ++intento) {
-        int fd = open(ruta.constData(), _MODO);
-        if (fd < 0 && errno == ENOENT) {
-            fd = open(ruta.constData(), _MODO | O_CREAT | O_EXCL, 0644);
-            if (fd >= 0)
-                fchmod(fd, 0644); // sin la máscara del proceso: los demás usuarios también lo abren
-            else if (errno == EEXIST)
-                continue;
-        }
-        if (fd < 0)
-            return -1;
-        struct stat datos;
-        if (fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
-            close(fd);
-            errno = EINVAL;
-            return -1;
-        }
-        return fd;
+    const int fd = open(ruta.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat datos;
+    if (fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
     }
-    return -1;
+    return fd;
 }
 
-// El cerrojo de la máquina; si su fichero no se puede usar (otra cosa que un fichero normal,
-// un enlace), el de la carpeta privada del usuario, que nadie más puede ocupar: así al menos
-// este usuario no tiene dos copias.
+// El cerrojo es de cada usuario, junto a su canal, en su carpeta privada: ninguna otra cuenta
+// puede tomarlo antes que él. Dos usuarios con su propia instalación tienen cada uno su alarma;
+// dos que compartieran una carpeta de instalación los separa la base de datos, que solo un
+// proceso a la vez puede abrir.
 int Abrir_Cerrojo(const QString &nombre, QByteArray &ruta)
 {
-    const QString fichero = QStringLiteral("/orvalis-") + Nombre_Seguro(nombre) + QStringLiteral(".cerrojo");
-    ruta = QFile::encodeName(Carpeta_Cerrojos() + fichero);
-    const int fd = Abrir_Fichero_Cerrojo(ruta);
-    if (fd >= 0)
-        return fd;
-    qCWarning(log_plataforma, "una sola copia: no se puede usar %s (%s); se usa el cerrojo del usuario",
-              ruta.constData(), Texto_Error(errno).constData());
-    const QString propia = Carpeta_Privada_Usuario();
-    if (propia.isEmpty())
+    const QString carpeta = Carpeta_Privada_Usuario();
+    if (carpeta.isEmpty()) {
+        errno = ENOENT;
         return -1;
-    ruta = QFile::encodeName(propia + fichero);
-    return Abrir_Fichero_Cerrojo(ruta);
-}
-
-// El proceso que tiene el bloqueo del fichero (dispositivo, nodo), según /proc/locks.
-std::optional<pid_t> Proceso_con_Bloqueo(dev_t dispositivo, ino_t nodo)
-{
-    QFile bloqueos(QStringLiteral("/proc/locks"));
-    if (!bloqueos.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; las esperas llevan "->".
-    for (const QByteArray &linea : bloqueos.readAll().split('\n')) {
-        const QList<QByteArray> campos = linea.simplified().split(' ');
-        if (campos.size() < 6 || campos[1] != "FLOCK")
-            continue;
-        const QList<QByteArray> fichero = campos[5].split(':');
-        bool numeros = fichero.size() == 3;
-        const unsigned mayor = numeros ? fichero[0].toUInt(&numeros, 16) : 0;
-        const unsigned menor = numeros ? fichero[1].toUInt(&numeros, 16) : 0;
-        const qulonglong inodo = numeros ? fichero[2].toULongLong(&numeros) : 0;
-        bool pid_valido = false;
-        const pid_t pid = static_cast<pid_t>(campos[4].toInt(&pid_valido));
-        if (numeros && pid_valido && pid > 0 && inodo == nodo && mayor == major(dispositivo) &&
-            menor == minor(dispositivo))
-            return pid;
     }
-    return std::nullopt;
+    ruta = QFile::encodeName(carpeta + QStringLiteral("/orvalis-") + Nombre_Seguro(nombre) +
+                             QStringLiteral(".cerrojo"));
+    return Abrir_Fichero_Cerrojo(ruta);
 }
 
 // --- Mensajes entre copias ---
@@ -338,33 +287,6 @@ bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, ti
     else
         close(fd);
     return false;
-}
-
-tipo_dueno_cerrojo Dueno_del_Cerrojo(const QString &MutexName)
-{
-    tipo_dueno_cerrojo dueno;
-    QByteArray ruta;
-    const int fd = Abrir_Cerrojo(MutexName, ruta);
-    if (fd < 0)
-        return dueno;
-    struct stat fichero;
-    const bool visto = fstat(fd, &fichero) == 0;
-    close(fd);
-    const std::optional<pid_t> pid =
-        visto ? Proceso_con_Bloqueo(fichero.st_dev, fichero.st_ino) : std::nullopt;
-    struct stat proceso;
-    if (!pid || stat(QByteArray("/proc/" + QByteArray::number(*pid)).constData(), &proceso) != 0)
-        return dueno;
-    dueno.conocido = true;
-    dueno.propio = proceso.st_uid == geteuid();
-    std::array<char, 4096> memoria{};
-    struct passwd datos {};
-    struct passwd *encontrado = nullptr;
-    if (getpwuid_r(proceso.st_uid, &datos, memoria.data(), memoria.size(), &encontrado) == 0 && encontrado)
-        dueno.usuario = QString::fromLocal8Bit(encontrado->pw_name);
-    else
-        dueno.usuario = QString::number(proceso.st_uid);
-    return dueno;
 }
 
 void Cerrar_Mutex(tipo_handle_mutex &handle)

@@ -1,5 +1,5 @@
 #pragma once
-// El programa frente al sistema: arrancar otro programa, una sola copia en marcha por máquina
+// El programa frente al sistema: arrancar otro programa, una sola copia en marcha por usuario
 // y los mensajes entre la copia que arranca y la que ya estaba.
 
 #include <QString>
@@ -23,20 +23,11 @@ bool Primera_Ventana_Oculta();
 // Descriptor del cerrojo de una sola copia que el proceso guarda; 0 es ninguno.
 using tipo_handle_mutex = qintptr;
 
-// Toma el cerrojo de máquina `MutexName` (común a todos los usuarios; si su fichero no es un
-// fichero normal, el de la carpeta privada del usuario). Devuelve true cuando otra copia lo tiene. Si no,
-// devuelve false y, con `KeepMutex`, deja en `handle` el cerrojo, que se suelta al terminar el proceso
-// (también si muere) o con Cerrar_Mutex; sin `KeepMutex` lo suelta en el acto.
+// Toma el cerrojo `MutexName` de este usuario (en su carpeta privada, la del canal: las copias
+// de otros usuarios no cuentan). Devuelve true cuando otra copia de este usuario lo tiene. Si
+// no, devuelve false y, con `KeepMutex`, deja en `handle` el cerrojo, que se suelta al terminar
+// el proceso (también si muere) o con Cerrar_Mutex; sin `KeepMutex` lo suelta en el acto.
 bool Se_Esta_Ejecutando_el_Programa(const QString &MutexName, bool KeepMutex, tipo_handle_mutex &handle);
-
-// Quién tiene el cerrojo `MutexName`: el usuario dueño del proceso que lo guarda, cuando el
-// sistema lo dice (conocido), y si es este mismo usuario (propio).
-struct tipo_dueno_cerrojo {
-    bool conocido = false;
-    bool propio = false;
-    QString usuario; // nombre de la cuenta, o su número si no tiene nombre
-};
-tipo_dueno_cerrojo Dueno_del_Cerrojo(const QString &MutexName);
 
 // Suelta el cerrojo guardado (antes de arrancar la copia que reemplaza a esta) y deja `handle` en 0.
 void Cerrar_Mutex(tipo_handle_mutex &handle);

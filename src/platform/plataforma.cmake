@@ -15,12 +15,13 @@ add_library(orvalis_plataforma STATIC
   Nombres_Teclas.cpp
   Notificacion_Escritorio.cpp
   Senales_Sesion.cpp
+  Servicio_Systemd.cpp
   Traza_Temporizadores.cpp
   Version_Programa.cpp)
 target_include_directories(orvalis_plataforma PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_plataforma
   PUBLIC orvalis_base Qt6::Core Qt6::Gui Qt6::Network
-  PRIVATE PkgConfig::XCB Qt6::DBus ${CMAKE_DL_LIBS})
+  PRIVATE PkgConfig::XCB PkgConfig::SYSTEMD Qt6::DBus ${CMAKE_DL_LIBS})
 # Solo las cabeceras de CUPS: la biblioteca se carga cuando hace falta la primera impresora.
 target_include_directories(orvalis_plataforma PRIVATE ${CUPS_INCLUDE_DIR})
 

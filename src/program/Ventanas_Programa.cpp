@@ -293,18 +293,18 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
 {
     for (QWidget *ventana : QApplication::topLevelWidgets())
         ventana->setWindowTitle(vg_configuracion_alerta_pc.nombre_de_todos_los_caption_de_los_formularios);
+    // El aviso de arranque oculto solo se puede leer una vez.
+    const tipo_arranque_visible arranque =
+        Arranque_Visible(Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas,
+                                         TF_Entrada::Tenemos_Todos_los_Datos()),
+                         Primera_Ventana_Oculta());
     QWidget *primera = nullptr;
-    switch (Primera_Ventana(vg_datos_cliente, vg_datos_movil, vg_datos_enviar_alertas,
-                            TF_Entrada::Tenemos_Todos_los_Datos())) {
+    switch (arranque.ventana) {
     case tipo_primera_ventana::Registro:
         primera = &Registro();
         break;
     case tipo_primera_ventana::Entrada:
-        // Sin mostrarse, la consola espera fuera y la entrada se crea cuando vuelve.
-        if (Primera_Ventana_Oculta())
-            primera = main.get();
-        else
-            primera = &Entrada();
+        primera = &Entrada();
         break;
     case tipo_primera_ventana::Main:
         primera = main.get();
@@ -315,11 +315,10 @@ void tipo_ventanas_programa::Mostrar_Primera_Ventana()
     }
     // Tras una actualización el programa vuelve a arrancar sin mostrarse: la consola espera
     // en la bandeja (o minimizada), y su vuelta pasa por la contraseña si la hay.
-    if (Primera_Ventana_Oculta() && primera == main.get()) {
+    if (arranque.en_bandeja)
         main->B_MinimizarClick();
-    } else {
+    else
         Mostrar(primera);
-    }
     QTimer::singleShot(0, primera, [primera] {
         qCInfo(log_consola, "Primera ventana mostrada: %s", qPrintable(primera->objectName()));
     });

@@ -358,7 +358,8 @@ void tipo_hilo_Actualizaciones_Alerta::Acceso_Directo_Inicio()
     if (QFileInfo::exists(carpeta + QFileInfo(nombre).completeBaseName() + QStringLiteral(".desktop")))
         return;
     const QFileInfo programa(FDatos.ruta_y_nombre_aplicacion);
-    if (!Crear_Acceso_Directo(programa.absoluteFilePath(), QString(),
+    // Como la de la instalación: por el servicio de usuario cuando lo hay.
+    if (!Crear_Acceso_Directo(programa.absoluteFilePath(), QStringLiteral("--sesion"),
                               programa.absolutePath() + QLatin1Char('/'), nombre, carpeta))
         qCWarning(log_hilos, "No se ha podido crear el acceso directo de inicio en %s", qPrintable(carpeta));
 }

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -1331,13 +1332,51 @@ TEST_F(Logica_Main_Prueba, CerrarConLosTrabajadoresParadosEnUnServidorMudo)
         ASSERT_TRUE(logica->Temporizador(fin).activo);
     ASSERT_TRUE(logica->Hay_Hilos());
 
+    // La alerta real tiene 3 s para llegar; los demás terminan en el acto, a la vez.
     QElapsedTimer cierre;
     cierre.start();
     logica->Cerrar();
-    EXPECT_LT(cierre.elapsed(), 2000);
+    EXPECT_GE(cierre.elapsed(), 2900);
+    EXPECT_LT(cierre.elapsed(), 5000);
     EXPECT_FALSE(logica->Hay_Hilos());
     EXPECT_TRUE(logica->Alertas_Antiguas().isEmpty());
     EXPECT_TRUE(logica->Alertas_Pendientes().isEmpty());
+}
+
+// El cierre llega mientras la alerta real está saliendo y el servidor tarda un poco en
+// contestar: el trabajador acaba, la alerta queda entregada y no vuelve a salir como antigua.
+TEST_F(Logica_Main_Prueba, AlCerrarLaAlertaQueEstaSaliendoAcaba)
+{
+    Fijar_Direcciones(QString::fromLatin1(_DIRECCION_GUION), QString::fromLatin1(_DIRECCION_GUION));
+    Añadir_Movil(QStringLiteral("600111222"));
+    auto logica = Crear_Logica_Viendo_Hilos();
+    std::atomic<bool> peticion_leida{false};
+    const tipo_servidor_guion::tipo_guion contestar =
+        Contestar_Recepcion(_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA);
+    QElapsedTimer cierre;
+    {
+        tipo_servidor_guion servidor(_DIRECCION_GUION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS,
+                                     [&](QTcpSocket &socket) {
+                                         socket.waitForReadyRead(10000);
+                                         peticion_leida = true;
+                                         QThread::msleep(1500);
+                                         contestar(socket);
+                                     });
+        ASSERT_TRUE(servidor.listo);
+        logica->L_AlertaClick();
+        QElapsedTimer espera;
+        espera.start();
+        while (!peticion_leida && espera.elapsed() < 10000)
+            QThread::msleep(10);
+        ASSERT_TRUE(peticion_leida);
+        cierre.start();
+        logica->Cerrar();
+    }
+    EXPECT_LT(cierre.elapsed(), 3500);
+    EXPECT_FALSE(logica->Hay_Hilos());
+    const std::int32_t id = logica->Alerta_Activa().id_alerta;
+    EXPECT_EQ(bd().Consulta_T_AL_Alertas(id).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+    EXPECT_FALSE(Contiene(Crear_Logica()->Alertas_Antiguas(), id));
 }
 
 // ---------------------------------------------------------------- aceptación

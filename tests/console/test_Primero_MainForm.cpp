@@ -80,6 +80,48 @@ TEST(Arranque, PrimeraVentana)
     }
 }
 
+// Lo que queda a la vista al arrancar un PC registrado: con un arranque oculto (tras una
+// actualización) la consola espera en la bandeja, también con contraseña, y nunca se muestra
+// sin pasar por ella.
+TEST(Arranque, VentanaALaVistaYBandejaTrasUnArranqueOculto)
+{
+    const struct {
+        bool contrasena;
+        bool oculto;
+        bool todos_los_datos;
+        tipo_primera_ventana mostrada; // la que se muestra si no va a la bandeja
+        bool en_bandeja;
+    } casos[] = {
+        {false, false, true, tipo_primera_ventana::Main, false},
+        {false, false, false, tipo_primera_ventana::Recoger_Datos_de_Cliente, false},
+        {false, true, true, tipo_primera_ventana::Main, true},
+        {false, true, false, tipo_primera_ventana::Recoger_Datos_de_Cliente, false},
+        {true, false, true, tipo_primera_ventana::Entrada, false},
+        {true, false, false, tipo_primera_ventana::Entrada, false},
+        {true, true, true, tipo_primera_ventana::Main, true},
+        {true, true, false, tipo_primera_ventana::Main, true},
+    };
+    for (const auto &caso : casos) {
+        Datos_Arranque datos;
+        datos.enviar.hay_contraseña_alerta = caso.contrasena;
+        const tipo_arranque_visible arranque = Arranque_Visible(
+            Primera_Ventana(datos.cliente, datos.movil, datos.enviar, caso.todos_los_datos), caso.oculto);
+        SCOPED_TRACE(::testing::Message() << "contraseña " << caso.contrasena << ", oculto " << caso.oculto
+                                          << ", datos completos " << caso.todos_los_datos);
+        EXPECT_EQ(arranque.en_bandeja, caso.en_bandeja);
+        if (!caso.en_bandeja) {
+            EXPECT_EQ(arranque.ventana, caso.mostrada);
+        }
+    }
+    // Sin registro, la pantalla de registro se muestra también en un arranque oculto.
+    Datos_Arranque sin_registro;
+    sin_registro.cliente.pais.clear();
+    const tipo_arranque_visible registro = Arranque_Visible(
+        Primera_Ventana(sin_registro.cliente, sin_registro.movil, sin_registro.enviar, true), true);
+    EXPECT_FALSE(registro.en_bandeja);
+    EXPECT_EQ(registro.ventana, tipo_primera_ventana::Registro);
+}
+
 TEST(Arranque, ProgramasApartadosSoloLosDeUnaActualizacion)
 {
     QTemporaryDir carpeta;

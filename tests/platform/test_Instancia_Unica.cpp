@@ -1,4 +1,4 @@
-// Una sola copia por máquina y la petición de restaurar a la primera copia, con procesos reales.
+// Una sola copia por usuario y la petición de restaurar a la primera copia, con procesos reales.
 #include "Gestion_de_Aplicacion.h"
 #include "Mensajes_Aplicacion.h"
 #include "Qt_en_Pruebas.h"
@@ -129,10 +129,9 @@ protected:
     void TearDown() override
     {
         Cerrar_Mutex(cerrojo);
-        for (const QString &fichero :
-             {QStringLiteral("/run/lock/orvalis-") + nombre + QStringLiteral(".cerrojo"),
-              QStringLiteral("/tmp/orvalis-") + nombre + QStringLiteral(".cerrojo")})
-            QFile::remove(fichero);
+        const QString ejecucion = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QFile::remove((ejecucion.isEmpty() ? QStringLiteral("/tmp/orvalis-%1").arg(geteuid()) : ejecucion) +
+                      QStringLiteral("/orvalis-") + nombre + QStringLiteral(".cerrojo"));
     }
     QString nombre = Nombre_Unico();
     tipo_handle_mutex cerrojo = 0;
@@ -201,7 +200,9 @@ TEST_F(Instancia_Unica, CerrojoGuardadoSueltoYSinGuardar)
     EXPECT_EQ(Arrancar_Segunda(nombre).salida, 0);
 }
 
-TEST_F(Instancia_Unica, OtroUsuarioNoArrancaYNoLlegaALaVentana)
+// Las copias de otros usuarios no cuentan: la suya arranca (su cerrojo es suyo) y no llega a
+// la ventana de esta.
+TEST_F(Instancia_Unica, OtroUsuarioArrancaLaSuyaYNoLlegaALaVentana)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "hace falta ser root para arrancar la copia como otro usuario";
@@ -211,8 +212,8 @@ TEST_F(Instancia_Unica, OtroUsuarioNoArrancaYNoLlegaALaVentana)
     const tipo_resultado_segunda segunda =
         Arrancar_Segunda(nombre, {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                                   QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")});
-    EXPECT_EQ(segunda.salida, _SALIDA_SEGUNDA_COPIA) << segunda.texto.toStdString();
-    EXPECT_EQ(segunda.texto, QByteArray("sin ventana"));
+    EXPECT_EQ(segunda.salida, 0) << segunda.texto.toStdString();
+    EXPECT_EQ(segunda.texto, QByteArray("primera copia"));
     Procesar_Eventos(200);
     EXPECT_TRUE(recibidos.ids.empty());
 }
@@ -258,73 +259,55 @@ TEST_F(Instancia_Unica, ElDuenoDelCerrojoReemplazaElCanalDeLaQueSeCierra)
     Retirar_Ventana();
 }
 
-// Quién tiene el cerrojo: este usuario, u otro con su nombre de cuenta.
-TEST_F(Instancia_Unica, ElDuenoDelCerrojoSeConoce)
+// Otra cuenta que ocupa todo lo que puede crear con el nombre del cerrojo (los ficheros en
+// /run/lock y en la carpeta temporal, tomados con flock, y la carpeta privada de este usuario en
+// la carpeta temporal, con una FIFO dentro) no impide que la copia de este usuario arranque, y
+// una segunda copia de este usuario la encuentra.
+TEST_F(Instancia_Unica, OtraCuentaConTodoLoQuePuedeCrearNoImpideArrancar)
 {
-    EXPECT_FALSE(Dueno_del_Cerrojo(nombre).conocido);
-    ASSERT_FALSE(Se_Esta_Ejecutando_el_Programa(nombre, true, cerrojo));
-    const tipo_dueno_cerrojo propio = Dueno_del_Cerrojo(nombre);
-    EXPECT_TRUE(propio.conocido);
-    EXPECT_TRUE(propio.propio);
-    Cerrar_Mutex(cerrojo);
     if (geteuid() != 0)
-        GTEST_SKIP() << "hace falta ser root para tomar el cerrojo como otro usuario";
-    tipo_copia_para_otro_usuario copia;
-    ASSERT_TRUE(copia.Preparar());
-    QProcess otro;
-    otro.setProcessEnvironment(copia.entorno);
-    otro.setWorkingDirectory(copia.carpeta.path());
-    otro.start(QStringLiteral("setpriv"),
-               {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                QStringLiteral("--clear-groups"), copia.ayudante, QStringLiteral("primera"), nombre});
-    ASSERT_TRUE(otro.waitForReadyRead(20000));
-    ASSERT_EQ(otro.readLine().trimmed(), QByteArray("lista"));
-    const tipo_dueno_cerrojo ajeno = Dueno_del_Cerrojo(nombre);
-    EXPECT_TRUE(ajeno.conocido);
-    EXPECT_FALSE(ajeno.propio);
-    EXPECT_EQ(ajeno.usuario, QStringLiteral("nobody"));
-    otro.kill();
-    otro.waitForFinished(5000);
-}
-
-// Lo que otro usuario deja en lugar del fichero del cerrojo (una FIFO, un enlace) no detiene el
-// arranque: se usa el cerrojo privado del usuario.
-TEST_F(Instancia_Unica, UnCerrojoQueNoEsUnFicheroNoDetieneElArranque)
-{
-    const QString fichero =
-        QStringLiteral("%1/orvalis-%2.cerrojo")
-            .arg(QFileInfo(QStringLiteral("/run/lock")).isWritable() ? QStringLiteral("/run/lock")
-                                                                     : QDir::tempPath(),
-                 nombre);
-    QTemporaryDir ejecucion;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), ejecucion.path());
-    QFile::setPermissions(ejecucion.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const std::function<bool()> ocupar[] = {
-        [&] { return ::mkfifo(QFile::encodeName(fichero).constData(), 0644) == 0; },
-        [&] { return QFile::link(QStringLiteral("/etc/hostname"), fichero); },
+        GTEST_SKIP() << "hace falta ser root para ocupar los cerrojos como otro usuario";
+    // Una carpeta temporal como /tmp (de todos, con bit pegajoso) y una carpeta personal propias.
+    QTemporaryDir temporal;
+    QTemporaryDir personal;
+    ASSERT_TRUE(::chmod(QFile::encodeName(temporal.path()).constData(), 01777) == 0);
+    const QString ocupados[] = {
+        QStringLiteral("/run/lock/orvalis-%1.cerrojo").arg(nombre),
+        QStringLiteral("%1/orvalis-%2.cerrojo").arg(temporal.path(), nombre),
     };
-    for (const auto &ocupado : ocupar) {
-        QFile::remove(fichero);
-        ASSERT_TRUE(ocupado());
-        QProcess primera;
-        primera.setProcessEnvironment(entorno);
-        primera.start(QStringLiteral(AYUDANTE), {QStringLiteral("primera"), nombre});
-        const bool lista = primera.waitForReadyRead(5000);
-        EXPECT_TRUE(lista) << "el arranque se quedó esperando";
-        if (lista) {
-            EXPECT_EQ(primera.readLine().trimmed(), QByteArray("lista"));
-            // Una segunda copia del mismo usuario la encuentra por el cerrojo privado.
-            QProcess segunda;
-            segunda.setProcessEnvironment(entorno);
-            segunda.start(QStringLiteral(AYUDANTE), {QStringLiteral("segunda"), nombre});
-            EXPECT_TRUE(segunda.waitForFinished(10000));
-            EXPECT_EQ(segunda.exitCode(), _SALIDA_SEGUNDA_COPIA);
-        }
-        primera.kill();
-        primera.waitForFinished(5000);
-    }
-    QFile::remove(fichero);
+    // La carpeta privada de este usuario en la carpeta temporal, ocupada, con una FIFO en el
+    // sitio del cerrojo: el programa usa entonces su carpeta en la personal.
+    const QString carpeta_propia = QStringLiteral("%1/orvalis-%2").arg(temporal.path()).arg(geteuid());
+    QProcess otra;
+    otra.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+         QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("mkdir -m 755 \"$3\" && mkfifo -m 666 \"$3/orvalis-$4.cerrojo\" && "
+                        "exec flock --nonblock \"$1\" flock --nonblock \"$2\" sh -c 'echo listo; read fin'"),
+         QStringLiteral("sh"), ocupados[0], ocupados[1], carpeta_propia, nombre});
+    ASSERT_TRUE(otra.waitForReadyRead(10000)) << otra.readAllStandardError().toStdString();
+    ASSERT_EQ(otra.readLine().trimmed(), QByteArray("listo"));
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    entorno.insert(QStringLiteral("TMPDIR"), temporal.path());
+    entorno.insert(QStringLiteral("HOME"), personal.path());
+    QProcess primera;
+    primera.setProcessEnvironment(entorno);
+    primera.start(QStringLiteral(AYUDANTE), {QStringLiteral("primera"), nombre});
+    ASSERT_TRUE(primera.waitForReadyRead(10000)) << "la copia de este usuario no arrancó";
+    EXPECT_EQ(primera.readLine().trimmed(), QByteArray("lista"));
+    QProcess segunda;
+    segunda.setProcessEnvironment(entorno);
+    segunda.start(QStringLiteral(AYUDANTE), {QStringLiteral("segunda"), nombre});
+    EXPECT_TRUE(segunda.waitForFinished(10000));
+    EXPECT_EQ(segunda.readAllStandardOutput().trimmed(), QByteArray("enviado"));
+    EXPECT_EQ(segunda.exitCode(), _SALIDA_SEGUNDA_COPIA);
+    primera.kill();
+    primera.waitForFinished(5000);
+    otra.closeWriteChannel();
+    EXPECT_TRUE(otra.waitForFinished(5000));
+    QFile::remove(ocupados[0]);
 }
 
 // Quien pregunta por el canal recibe lo que contesta el filtro de la aplicación: un código y un

@@ -2,7 +2,7 @@
 // El programa de verdad en una instalación de prueba: carpeta temporal hecha por
 // orvalis-instalar, servidores de prueba en una dirección de bucle local propia, y el
 // programa arrancado como proceso con su carpeta de ejecución privada (el canal entre copias).
-// Las pruebas que lo usan corren en serie: el cerrojo de una sola copia es de la máquina.
+// Las pruebas que lo usan corren en serie.
 // Sirve también a los bancos de medida: nada aquí depende de GoogleTest.
 
 #include "Consultas_BD.h"

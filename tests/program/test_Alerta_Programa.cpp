@@ -1,7 +1,8 @@
 // La alerta de punta a punta con el programa instalado: la tecla pulsada con xdotool, el 2301
 // en el servidor de prueba, la orden del cajón en la impresora de juguete a través de CUPS y la
-// fila de la alerta en estado 1; `orvalis --alerta` con su bloqueo de 60 segundos; y ninguna
-// alerta perdida aunque el programa muera (SIGKILL) justo después de la tecla.
+// fila de la alerta en estado 1; `orvalis --alerta` con su bloqueo de 60 segundos, también
+// mientras el programa aún arranca; y ninguna alerta perdida aunque el programa muera (SIGKILL)
+// justo después de la tecla.
 #include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
@@ -13,7 +14,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +160,54 @@ TEST_F(Alerta_Programa, LaOrdenAlertaLanzaUnaSolaAlertaCadaMinuto)
     EXPECT_EQ(Alertas_Nuevas().size(), 1);
     ASSERT_NO_FATAL_FAILURE(Terminar());
     EXPECT_EQ(Alertas_Guardadas().size(), 1);
+}
+
+// Si el cerrojo de la copia de este usuario está tomado (la copia arranca).
+bool Cerrojo_Tomado(const QString &ejecucion)
+{
+    const int fd =
+        ::open(QFile::encodeName(ejecucion + QStringLiteral("/orvalis-ORVALIS_PC.cerrojo")).constData(),
+               O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool tomado = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return tomado;
+}
+
+// `orvalis --alerta` mientras la copia arranca (tiene el cerrojo y espera unos 3 s a la base,
+// que otro proceso tiene abierta): espera a que la copia atienda y la alerta sale entonces.
+TEST_F(Alerta_Programa, LaOrdenAlertaMientrasArrancaEsperaALaCopia)
+{
+    // Los procesos arrancados con la base abierta aquí no se quedan con sus ficheros (y con su
+    // bloqueo) al ejecutar el programa.
+    const auto sin_heredar = [] { ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); };
+    prueba.programa.setChildProcessModifier(sin_heredar);
+    QProcess orden;
+    orden.setChildProcessModifier(sin_heredar);
+    const bool base_tomada = prueba.Preparar_Base([&](TF_Consultas_BD &) {
+        QElapsedTimer reloj;
+        reloj.start();
+        if (!prueba.Arrancar() ||
+            !tipo_programa_prueba::Esperar(
+                [&] { return Cerrojo_Tomado(prueba.carpeta.filePath(QStringLiteral("ejecucion"))); },
+                _ESPERA))
+            return false;
+        orden.setProcessEnvironment(prueba.Entorno());
+        orden.setProcessChannelMode(QProcess::MergedChannels);
+        orden.start(prueba.Programa(), {QStringLiteral("--alerta")});
+        if (!orden.waitForStarted(5000))
+            return false;
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 3000 - reloj.elapsed())));
+        // La orden sigue esperando mientras la copia no atiende.
+        return orden.state() == QProcess::Running;
+    });
+    ASSERT_TRUE(base_tomada) << "la orden terminó mientras la copia arrancaba: "
+                             << orden.readAll().toStdString();
+    ASSERT_TRUE(orden.waitForFinished(40000));
+    EXPECT_EQ(orden.exitCode(), 0) << orden.readAll().toStdString();
+    ASSERT_TRUE(tipo_programa_prueba::Esperar([this] { return Alertas_Nuevas().size() == 1; }, _ESPERA));
+    ASSERT_NO_FATAL_FAILURE(Terminar());
 }
 
 // Con la pantalla de datos del cliente a la vista (falta el correo), `orvalis --alerta` no lanza

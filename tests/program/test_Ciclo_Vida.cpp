@@ -1,5 +1,5 @@
 // La vida del programa instalado en un servidor X virtual: cerrarlo y volver a arrancarlo en
-// seguida, arrancarlo con el cerrojo de una sola copia en manos de otro usuario, el fin de
+// seguida, arrancarlo con los cerrojos que otra cuenta puede crear en sus manos, el fin de
 // sesión mientras espera a la copia que se cierra y el cierre justo después de un lote de
 // reenvío grande. Dirección 127.0.0.166.
 #include "Motor_en_Pruebas.h"
@@ -19,7 +19,6 @@
 namespace {
 
 const QString _DIRECCION = QStringLiteral("127.0.0.166");
-constexpr int _SALIDA_OTRA_COPIA = 3;
 // Plazo de un cierre por fin de sesión.
 constexpr int _PLAZO_CIERRE = 5000;
 
@@ -125,56 +124,62 @@ TEST_F(Ciclo_Vida, ElFinDeSesionTerminaLaEsperaALaCopiaQueSeCierra)
     EXPECT_TRUE(anterior.waitForFinished(20000));
 }
 
-// Dónde toma el programa el cerrojo de la máquina (como Gestion_de_Aplicacion).
-QString Fichero_Cerrojo()
-{
-    const QFileInfo run_lock(QStringLiteral("/run/lock"));
-    return (run_lock.isDir() && run_lock.isWritable() ? run_lock.filePath() : QDir::tempPath()) +
-           QStringLiteral("/orvalis-ORVALIS_PC.cerrojo");
-}
+// Una cuenta más del ordenador, creada para la prueba y borrada al terminar.
+class tipo_otra_cuenta {
+public:
+    tipo_otra_cuenta() : nombre(QStringLiteral("orvalis-ajena-%1").arg(QCoreApplication::applicationPid()))
+    {
+        creada = Orden({QStringLiteral("useradd"), QStringLiteral("-M"), QStringLiteral("-s"),
+                        QStringLiteral("/bin/sh"), nombre});
+    }
+    ~tipo_otra_cuenta()
+    {
+        if (creada)
+            Orden({QStringLiteral("userdel"), nombre});
+    }
+    static bool Orden(const QStringList &orden)
+    {
+        QProcess proceso;
+        proceso.start(orden.first(), orden.mid(1));
+        return proceso.waitForFinished(20000) && proceso.exitStatus() == QProcess::NormalExit &&
+               proceso.exitCode() == 0;
+    }
+    const QString nombre;
+    bool creada = false;
+};
 
-// Otra cuenta del ordenador tiene el programa en marcha (el cerrojo): un mensaje lo dice, con
-// el nombre de esa cuenta, y el programa termina con código distinto de cero, también cuando
-// el mensaje se cierra con el fin de sesión.
-TEST_F(Ciclo_Vida, ConElCerrojoDeOtroUsuarioUnMensajeLoDice)
+// Otra cuenta del ordenador tiene tomado con flock todo cerrojo que puede crear con el nombre
+// del programa (en /run/lock y en /tmp) y la copia de este usuario arranca igual: las copias de
+// otros usuarios no son razón para no arrancar.
+TEST_F(Ciclo_Vida, LosCerrojosDeOtraCuentaNoImpidenArrancar)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "hace falta ser root para tomar el cerrojo como otro usuario";
-    QProcess otro_usuario;
-    otro_usuario.start(QStringLiteral("setpriv"),
-                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                        QStringLiteral("--clear-groups"), QStringLiteral("flock"),
-                        QStringLiteral("--nonblock"), QStringLiteral("--close"), Fichero_Cerrojo(),
-                        QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo listo; read fin")});
-    ASSERT_TRUE(otro_usuario.waitForReadyRead(10000)) << otro_usuario.readAllStandardError().toStdString();
-    for (const bool con_senal : {false, true}) {
-        SCOPED_TRACE(con_senal ? "fin de sesión" : "Intro");
-        QProcess &copia = Arrancar_Copia(QProcess::MergedChannels);
-        QString salida;
-        ASSERT_TRUE(tipo_programa_prueba::Esperar(
-            [&] {
-                copia.waitForReadyRead(50);
-                salida += QString::fromUtf8(copia.readAll());
-                return salida.contains(QStringLiteral("otra sesión")) ||
-                       copia.state() == QProcess::NotRunning;
-            },
-            30000))
-            << salida.toStdString();
-        EXPECT_TRUE(salida.contains(QStringLiteral("(usuario nobody)"))) << salida.toStdString();
-        EXPECT_EQ(copia.state(), QProcess::Running) << "terminó sin mostrar el mensaje";
-        if (con_senal) {
-            QThread::msleep(500);
-            Senal(copia, SIGTERM);
-        } else {
-            tipo_programa_prueba::Contestar_Cuadro(copia);
-        }
-        ASSERT_TRUE(copia.state() == QProcess::NotRunning || copia.waitForFinished(_PLAZO_CIERRE));
-        EXPECT_EQ(copia.exitCode(), _SALIDA_OTRA_COPIA);
-        EXPECT_FALSE(QFileInfo::exists(Canal()));
-    }
-    // Sin más entrada, la otra cuenta termina y suelta el cerrojo.
-    otro_usuario.closeWriteChannel();
-    EXPECT_TRUE(otro_usuario.waitForFinished(5000));
+        GTEST_SKIP() << "hace falta ser root para crear otra cuenta";
+    tipo_otra_cuenta cuenta;
+    ASSERT_TRUE(cuenta.creada);
+    const QString ocupados[] = {QStringLiteral("/run/lock/orvalis-ORVALIS_PC.cerrojo"),
+                                QStringLiteral("/tmp/orvalis-ORVALIS_PC.cerrojo")};
+    QProcess otra;
+    otra.start(
+        QStringLiteral("runuser"),
+        {QStringLiteral("-u"), cuenta.nombre, QStringLiteral("--"), QStringLiteral("sh"),
+         QStringLiteral("-c"),
+         QStringLiteral("for f in \"$1\" \"$2\"; do [ -e \"$f\" ] || : > \"$f\"; done; "
+                        "exec flock --nonblock \"$1\" flock --nonblock \"$2\" sh -c 'echo listo; read fin'"),
+         QStringLiteral("sh"), ocupados[0], ocupados[1]});
+    ASSERT_TRUE(otra.waitForReadyRead(10000)) << otra.readAllStandardError().toStdString();
+    ASSERT_EQ(otra.readLine().trimmed(), QByteArray("listo"));
+    QProcess &copia = Arrancar_Copia();
+    EXPECT_TRUE(prueba.Esperar_Canal()) << "la copia de este usuario no arrancó: código " << copia.exitCode();
+    EXPECT_EQ(copia.state(), QProcess::Running);
+    Senal(copia, SIGTERM);
+    EXPECT_TRUE(copia.waitForFinished(_PLAZO_CIERRE));
+    EXPECT_EQ(copia.exitCode(), 0);
+    otra.closeWriteChannel();
+    EXPECT_TRUE(otra.waitForFinished(5000));
+    for (const QString &fichero : ocupados)
+        if (QFileInfo(fichero).owner() == cuenta.nombre)
+            QFile::remove(fichero);
 }
 
 QByteArray Leer(const QString &fichero)

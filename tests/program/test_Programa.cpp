@@ -8,14 +8,27 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 const QString _DIRECCION = QStringLiteral("127.0.0.160");
+// Los fallos del arranque que volver a arrancar no arregla (RestartPreventExitStatus=).
+constexpr int _SALIDA_SIN_PANTALLA = 10;
+constexpr int _SALIDA_INSTALACION_INUTILIZABLE = 11;
 
 class Programa : public ::testing::Test {
 protected:
@@ -78,7 +91,7 @@ TEST_F(Programa, LasOrdenesSinVentanasFuncionanSinPantalla)
         {prueba.Programa(),
          {QStringLiteral("--help")},
          0,
-         "Uso: orvalis [--alerta | --estado | --version | --help]",
+         "Uso: orvalis [--sesion | --alerta | --estado | --version | --help]",
          ""},
         {prueba.Programa(), {QStringLiteral("--alerta")}, 2, "", "no está en marcha"},
         {prueba.Programa(), {QStringLiteral("--no-existe")}, 1, "", "opciones no reconocidas"},
@@ -115,7 +128,7 @@ TEST_F(Programa, AlertaSinCopiaEnMarchaFallaConUnMensaje)
 }
 
 // Una comprobación de arranque fallida se dice en un cuadro; al cerrarlo, el programa termina
-// con código distinto de cero.
+// con el código que el servicio de usuario no vuelve a arrancar.
 TEST_F(Programa, UnOrvalisIniDanadoDetieneElArranqueConUnMensaje)
 {
     const QByteArray contenidos[] = {QByteArray(4096, '\0'), QByteArray("\x8f\x01\xfe\x7f\x00\xaa garbage")};
@@ -126,7 +139,7 @@ TEST_F(Programa, UnOrvalisIniDanadoDetieneElArranqueConUnMensaje)
         ini.close();
         ASSERT_TRUE(prueba.Arrancar());
         ASSERT_TRUE(tipo_programa_prueba::Contestar_Cuadro(prueba.programa));
-        EXPECT_EQ(prueba.programa.exitCode(), 1);
+        EXPECT_EQ(prueba.programa.exitCode(), _SALIDA_INSTALACION_INUTILIZABLE);
         EXPECT_FALSE(
             QFile::exists(prueba.carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"))));
     }
@@ -155,7 +168,7 @@ TEST_F(Programa, UnaSenalCierraElCuadroDeUnArranqueFallido)
     ASSERT_EQ(prueba.programa.state(), QProcess::Running) << "terminó sin esperar al cuadro";
     ::kill(pid_t(prueba.programa.processId()), SIGTERM);
     EXPECT_GE(Esperar_Fin(5000), 0) << "el cuadro siguió a la vista";
-    EXPECT_EQ(prueba.programa.exitCode(), 1);
+    EXPECT_EQ(prueba.programa.exitCode(), _SALIDA_INSTALACION_INUTILIZABLE);
 }
 
 // Tras una actualización el programa arranca sin mostrarse, con la consola en la bandeja (con
@@ -230,6 +243,171 @@ TEST_F(Programa, ElAnuncioGuardadoSaleTrasArrancar)
         << "el anuncio no ha salido";
     ::kill(pid_t(prueba.programa.processId()), SIGTERM);
     EXPECT_GE(Esperar_Fin(5000), 0);
+}
+
+// El socket de avisos de systemd, propio de la prueba: lo que el programa manda por NOTIFY_SOCKET,
+// con el momento en que llega.
+class tipo_avisos_servicio {
+public:
+    tipo_avisos_servicio()
+    {
+        fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un direccion{};
+        direccion.sun_family = AF_UNIX;
+        const QByteArray ruta = QFile::encodeName(Ruta());
+        std::memcpy(direccion.sun_path, ruta.constData(), size_t(ruta.size()));
+        listo = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&direccion), sizeof(direccion)) == 0;
+        reloj.start();
+    }
+    ~tipo_avisos_servicio()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QString Ruta() const { return carpeta.filePath(QStringLiteral("aviso")); }
+
+    struct tipo_aviso {
+        qint64 momento; // ms desde que se creó el socket
+        QByteArray texto;
+    };
+    // Los avisos que lleguen durante `espera` ms, o hasta que `fin` se cumpla con uno.
+    void Recibir(int espera, const std::function<bool(const tipo_aviso &)> &fin = {})
+    {
+        const qint64 limite = reloj.elapsed() + espera;
+        while (reloj.elapsed() < limite) {
+            pollfd sondeo{fd, POLLIN, 0};
+            if (::poll(&sondeo, 1, int(limite - reloj.elapsed())) <= 0)
+                continue;
+            char memoria[4096];
+            const ssize_t leidos = ::recv(fd, memoria, sizeof(memoria), 0);
+            if (leidos <= 0)
+                continue;
+            for (const QByteArray &linea : QByteArray(memoria, leidos).split('\n'))
+                if (!linea.isEmpty())
+                    avisos.push_back({reloj.elapsed(), linea});
+            if (fin && fin(avisos.back()))
+                return;
+        }
+    }
+
+    QTemporaryDir carpeta;
+    int fd = -1;
+    bool listo = false;
+    QElapsedTimer reloj;
+    std::vector<tipo_aviso> avisos;
+};
+
+// El lado del programa del servicio de usuario: READY=1 con la consola a la vista; WATCHDOG=1
+// desde el bucle del hilo principal, a la mitad de WATCHDOG_USEC, y ninguno mientras el hilo
+// principal está parado; SIGTERM termina con 0 y un fallo, no.
+TEST_F(Programa, ElServicioSabeQueEstaListoYQueElBucleVive)
+{
+    ASSERT_TRUE(prueba.Registrar_con_Datos());
+    tipo_avisos_servicio servicio;
+    ASSERT_TRUE(servicio.listo);
+    constexpr int _PARADA = 4000;
+    QProcessEnvironment entorno = prueba.Entorno();
+    entorno.insert(QStringLiteral("NOTIFY_SOCKET"), servicio.Ruta());
+    entorno.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("2000000"));
+    entorno.insert(QStringLiteral("ORVALIS_PARAR_HILO_PRINCIPAL_MS"), QString::number(_PARADA));
+    prueba.programa.setProcessEnvironment(entorno);
+    prueba.programa.setProcessChannelMode(QProcess::ForwardedChannels);
+    prueba.programa.start(prueba.Programa(), {});
+    ASSERT_TRUE(prueba.programa.waitForStarted(5000));
+    servicio.Recibir(60000,
+                     [](const tipo_avisos_servicio::tipo_aviso &aviso) { return aviso.texto == "READY=1"; });
+    ASSERT_FALSE(servicio.avisos.empty());
+    ASSERT_EQ(servicio.avisos.back().texto, QByteArray("READY=1"));
+    const qint64 listo = servicio.avisos.back().momento;
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 5000));
+    // La parada empieza un segundo después de la primera ventana y dura 4 s.
+    servicio.Recibir(int(listo + 9000 - servicio.reloj.elapsed()));
+    std::vector<qint64> latidos;
+    for (const auto &aviso : servicio.avisos)
+        if (aviso.texto == "WATCHDOG=1")
+            latidos.push_back(aviso.momento);
+    ASSERT_GE(latidos.size(), 4u);
+    qint64 hueco_mayor = 0;
+    int huecos_largos = 0;
+    for (size_t i = 1; i < latidos.size(); ++i) {
+        const qint64 hueco = latidos[i] - latidos[i - 1];
+        hueco_mayor = std::max(hueco_mayor, hueco);
+        huecos_largos += hueco > 1600 ? 1 : 0;
+    }
+    EXPECT_GE(hueco_mayor, _PARADA - 500) << "hubo latidos con el hilo principal parado";
+    EXPECT_EQ(huecos_largos, 1) << "los latidos no llegan cada segundo";
+    EXPECT_GE(latidos.back(), listo + _PARADA + 2000) << "los latidos no volvieron tras la parada";
+
+    ::kill(pid_t(prueba.programa.processId()), SIGTERM);
+    ASSERT_GE(Esperar_Fin(5000), 0);
+    EXPECT_EQ(prueba.programa.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prueba.programa.exitCode(), 0);
+
+    // Un fallo (aquí SIGSEGV) no termina con 0: el servicio vuelve a arrancarlo.
+    entorno.remove(QStringLiteral("ORVALIS_PARAR_HILO_PRINCIPAL_MS"));
+    prueba.programa.setProcessEnvironment(entorno);
+    prueba.programa.start(prueba.Programa(), {});
+    ASSERT_TRUE(prueba.Esperar_Canal());
+    ::kill(pid_t(prueba.programa.processId()), SIGSEGV);
+    ASSERT_GE(Esperar_Fin(30000), 0);
+    EXPECT_TRUE(prueba.programa.exitStatus() == QProcess::CrashExit || prueba.programa.exitCode() != 0);
+}
+
+// `orvalis --sesion` (la entrada de inicio): cuando systemctl --user atiende, le pasa la pantalla
+// y arranca el servicio, y termina; cuando no, arranca el programa. Un systemctl de prueba, primero
+// en PATH, anota lo que se le pide y contesta con el código que se le dé.
+TEST_F(Programa, ElArranqueConLaSesionPasaPorElServicioSiLoHay)
+{
+    const QString carpeta = prueba.carpeta.filePath(QStringLiteral("systemctl"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString anotadas = carpeta + QStringLiteral("/ordenes");
+    QFile systemctl(carpeta + QStringLiteral("/systemctl"));
+    ASSERT_TRUE(systemctl.open(QIODevice::WriteOnly));
+    systemctl.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(anotadas) +
+                    "\"\nexit \"$CODIGO_SYSTEMCTL\"\n");
+    systemctl.close();
+    systemctl.setPermissions(systemctl.permissions() | QFileDevice::ExeOwner);
+    QProcessEnvironment entorno = prueba.Entorno();
+    entorno.insert(QStringLiteral("PATH"),
+                   carpeta + QLatin1Char(':') + entorno.value(QStringLiteral("PATH")));
+    entorno.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Las variables de la pantalla que hay (xvfb-run pone también XAUTHORITY).
+    QByteArray pantalla = "DISPLAY";
+    if (entorno.contains(QStringLiteral("XAUTHORITY")))
+        pantalla += " XAUTHORITY";
+
+    entorno.insert(QStringLiteral("CODIGO_SYSTEMCTL"), QStringLiteral("0"));
+    prueba.programa.setProcessEnvironment(entorno);
+    prueba.programa.start(prueba.Programa(), {QStringLiteral("--sesion")});
+    ASSERT_GE(Esperar_Fin(30000), 0);
+    EXPECT_EQ(prueba.programa.exitCode(), 0);
+    QFile ordenes(anotadas);
+    ASSERT_TRUE(ordenes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ordenes.readAll(),
+              "--user import-environment " + pantalla + "\n--user --no-block start orvalis.service\n");
+    EXPECT_FALSE(prueba.Esperar_Canal(1000)) << "el programa arrancó además del servicio";
+
+    // Sin gestor de servicios que atienda, el programa arranca como siempre.
+    entorno.insert(QStringLiteral("CODIGO_SYSTEMCTL"), QStringLiteral("1"));
+    prueba.programa.setProcessEnvironment(entorno);
+    prueba.programa.start(prueba.Programa(), {QStringLiteral("--sesion")});
+    ASSERT_TRUE(prueba.Esperar_Canal());
+    ::kill(pid_t(prueba.programa.processId()), SIGTERM);
+    EXPECT_GE(Esperar_Fin(5000), 0);
+}
+
+// Sin ninguna pantalla el programa termina en el acto con el código que el servicio no vuelve a
+// arrancar, sin que Qt lo aborte.
+TEST_F(Programa, SinPantallaTerminaConSuCodigo)
+{
+    QProcessEnvironment entorno = prueba.Entorno();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        entorno.remove(QString::fromLatin1(variable));
+    prueba.programa.setProcessEnvironment(entorno);
+    prueba.programa.start(prueba.Programa(), {});
+    ASSERT_GE(Esperar_Fin(30000), 0);
+    EXPECT_EQ(prueba.programa.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prueba.programa.exitCode(), _SALIDA_SIN_PANTALLA);
 }
 
 } // namespace

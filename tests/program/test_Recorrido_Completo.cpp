@@ -30,8 +30,6 @@ const QString _DIRECCION = QStringLiteral("127.0.0.164");
 const QString _DIRECCION_IMPRESORA = QStringLiteral("127.0.0.165");
 const QString _TECLA = QStringLiteral("shift+ctrl+F12");
 constexpr int _ESPERA = 60000;
-// Código de salida del programa cuando otra copia tiene el cerrojo.
-constexpr int _SALIDA_OTRA_COPIA = 3;
 
 // Como la demostración, sin anuncios (una ventana que sale cuando quiere taparía la consola) y
 // sin datos del cliente en la respuesta del registro: los escribe el usuario. Las entregas
@@ -278,24 +276,11 @@ protected:
         ASSERT_TRUE(Panel_a_la_Vista(ventana, panel, false));
     }
 
-    // Arranca el programa y espera a que atienda. El cerrojo de una sola copia es de toda la
-    // máquina: si otra instalación lo tiene (otra prueba en marcha), se vuelve a intentar.
+    // Arranca el programa y espera a que atienda.
     void Arrancar()
     {
-        QElapsedTimer reloj;
-        reloj.start();
-        const QString canal = prueba.carpeta.filePath(QStringLiteral("ejecucion/orvalis-ORVALIS_PC.ventana"));
-        for (;;) {
-            ASSERT_TRUE(prueba.Arrancar());
-            ASSERT_TRUE(tipo_programa_prueba::Esperar(
-                [&] { return QFile::exists(canal) || prueba.programa.state() == QProcess::NotRunning; },
-                _ESPERA));
-            if (prueba.programa.state() != QProcess::NotRunning)
-                return;
-            ASSERT_EQ(prueba.programa.exitCode(), _SALIDA_OTRA_COPIA) << "el programa terminó al arrancar";
-            ASSERT_LT(reloj.elapsed(), 4 * _ESPERA) << "otra copia del programa no suelta el cerrojo";
-            QThread::msleep(2000);
-        }
+        ASSERT_TRUE(prueba.Arrancar());
+        ASSERT_TRUE(prueba.Esperar_Canal(_ESPERA)) << "el programa no atiende";
     }
 
     // Respuestas con ese código que han salido de los servidores de prueba.

@@ -174,8 +174,10 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
 
     const QString menu = usuario.datos + QStringLiteral("/applications/Orvalis.desktop");
     const QString inicio = usuario.configuracion + QStringLiteral("/autostart/Orvalis.desktop");
-    const QByteArray exec = "Exec=\"" + QFile::encodeName(programa) + "\"\n";
-    for (const QString &entrada : {menu, inicio}) {
+    // La entrada de inicio de sesión arranca por el servicio de usuario cuando lo hay.
+    for (const auto &[entrada, argumentos] :
+         {std::pair{menu, QByteArray()}, std::pair{inicio, QByteArray(" \"--sesion\"")}}) {
+        const QByteArray exec = "Exec=\"" + QFile::encodeName(programa) + "\"" + argumentos + "\n";
         const tipo_resultado validacion =
             usuario.Ejecutar(QStringLiteral("desktop-file-validate"), {entrada});
         EXPECT_EQ(validacion.codigo, 0) << validacion.salida.toStdString();
@@ -183,6 +185,20 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
         EXPECT_TRUE(Leer(entrada).contains(exec)) << entrada.toStdString() << Leer(entrada).toStdString();
     }
     EXPECT_TRUE(Leer(menu).contains("\nIcon=orvalis\n"));
+    // El servicio de usuario arranca el programa instalado y systemd lo da por bueno (sin
+    // gestor de servicios: con una carpeta de ejecución propia).
+    const QString servicio = usuario.configuracion + QStringLiteral("/systemd/user/orvalis.service");
+    EXPECT_TRUE(Leer(servicio).contains("\nExecStart=\"" + QFile::encodeName(programa) + "\"\n"))
+        << Leer(servicio).toStdString();
+    QTemporaryDir ejecucion;
+    QFile::setPermissions(ejecucion.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment entorno_verificar = usuario.entorno;
+    entorno_verificar.insert(QStringLiteral("XDG_RUNTIME_DIR"), ejecucion.path());
+    const tipo_resultado verificado =
+        usuario.Ejecutar(QStringLiteral("systemd-analyze"),
+                         {QStringLiteral("verify"), QStringLiteral("--user"), servicio}, &entorno_verificar);
+    EXPECT_EQ(verificado.codigo, 0) << verificado.salida.toStdString();
+    EXPECT_TRUE(verificado.salida.isEmpty()) << verificado.salida.toStdString();
     EXPECT_EQ(Leer(usuario.datos + QStringLiteral("/icons/hicolor/scalable/apps/orvalis.svg")),
               Leer(QStringLiteral(ORVALIS_RAIZ "/tools/instalar/orvalis.svg")));
     EXPECT_EQ(Leer(carpeta + QStringLiteral("/firebird.conf")),
@@ -239,15 +255,17 @@ TEST(Instalacion_Usuario_Otras, LasEntradasDeOtraInstalacionSeDejan)
     const QString menu = usuario.datos + QStringLiteral("/applications/Orvalis.desktop");
     const QString inicio = usuario.configuracion + QStringLiteral("/autostart/Orvalis.desktop");
     const QString icono = usuario.datos + QStringLiteral("/icons/hicolor/scalable/apps/orvalis.svg");
+    const QString servicio = usuario.configuracion + QStringLiteral("/systemd/user/orvalis.service");
 
     const tipo_resultado primera =
         usuario.Instalar({QStringLiteral("--desinstalar"), QStringLiteral("--borrar-datos")});
     ASSERT_EQ(primera.codigo, 0) << primera.salida.toStdString();
-    EXPECT_EQ(primera.salida.count(QStringLiteral("arranca otra instalación")), 2)
+    EXPECT_EQ(primera.salida.count(QStringLiteral("arranca otra instalación")), 3)
         << primera.salida.toStdString();
-    for (const QString &fichero : {menu, inicio, icono})
+    for (const QString &fichero : {menu, inicio, icono, servicio})
         EXPECT_TRUE(QFileInfo::exists(fichero)) << fichero.toStdString();
     EXPECT_TRUE(Leer(menu).contains(QFile::encodeName(otra)));
+    EXPECT_TRUE(Leer(servicio).contains(QFile::encodeName(otra)));
     EXPECT_FALSE(QFileInfo::exists(usuario.datos + QStringLiteral("/orvalis")));
 
     const tipo_resultado segunda =

@@ -5,7 +5,6 @@
 // programa sigue como estaba.
 // Dirección 127.0.0.152.
 #include "Firma_Programa.h"
-#include "Gestion_de_Aplicacion.h"
 #include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
@@ -96,19 +95,6 @@ protected:
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
 
-    // El cerrojo de una sola copia es de la máquina: se espera a que ninguna otra prueba tenga
-    // el programa en marcha antes de arrancarlo.
-    bool Arrancar_Solo()
-    {
-        const bool libre = tipo_programa_prueba::Esperar(
-            [] {
-                tipo_handle_mutex cerrojo = 0;
-                return !Se_Esta_Ejecutando_el_Programa(QStringLiteral("ORVALIS_PC"), false, cerrojo);
-            },
-            300000);
-        return libre && programa.Arrancar({}, QProcess::MergedChannels);
-    }
-
     bool Ofrecer(const QByteArray &firmado)
     {
         QFile fichero(programa.carpeta.filePath(QStringLiteral("orvalis.firmado")));
@@ -131,7 +117,7 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
 {
     const QString version_anterior = Version_Programa(programa.Programa(), true, true, true);
     ASSERT_TRUE(Ofrecer(Firmar_Programa(nuevo, editor.secreta)));
-    ASSERT_TRUE(Arrancar_Solo());
+    ASSERT_TRUE(programa.Arrancar({}, QProcess::MergedChannels));
     ASSERT_TRUE(tipo_programa_prueba::Esperar(
         [&] {
             programa.programa.waitForReadyRead(50);
@@ -139,7 +125,6 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Arranca_Al_Cerrar)
         },
         120000))
         << Salida().toStdString();
-    // Otra copia del programa en la máquina (la de otra prueba) haría que esta terminara al arrancar.
     ASSERT_EQ(programa.programa.state(), QProcess::Running) << "instalar no para el programa\n"
                                                             << Salida().toStdString();
     EXPECT_EQ(Leer(programa.Programa()), nuevo);
@@ -208,7 +193,7 @@ TEST_P(Actualizacion_Rechazada, No_Se_Instala_Y_El_Programa_Sigue)
         break;
     }
     ASSERT_TRUE(Ofrecer(ofrecido));
-    ASSERT_TRUE(Arrancar_Solo());
+    ASSERT_TRUE(programa.Arrancar({}, QProcess::MergedChannels));
     ASSERT_TRUE(tipo_programa_prueba::Esperar(
         [&] {
             programa.programa.waitForReadyRead(50);

@@ -159,7 +159,8 @@ TEST_F(Hilo_Actualizaciones_Alerta,
 
     EXPECT_TRUE(servidores.Codigos_Recibidos().contains(2111));
     const QByteArray acceso = Leer(Acceso_Directo());
-    EXPECT_TRUE(acceso.contains("Exec=\"" + QFile::encodeName(programa) + "\"\n")) << acceso.toStdString();
+    EXPECT_TRUE(acceso.contains("Exec=\"" + QFile::encodeName(programa) + "\" \"--sesion\"\n"))
+        << acceso.toStdString();
     EXPECT_TRUE(acceso.contains("Path=" + QFile::encodeName(carpeta.filePath(QStringLiteral("programa/")))))
         << acceso.toStdString();
     EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta);

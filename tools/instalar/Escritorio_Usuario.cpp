@@ -12,7 +12,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-extern const char *const _ICONO_SVG; // orvalis.svg, incluido al compilar
+extern const char *const _ICONO_SVG;        // orvalis.svg, incluido al compilar
+extern const char *const _SERVICIO_USUARIO; // orvalis.service, incluido al compilar
 
 namespace {
 
@@ -42,12 +43,19 @@ QList<std::pair<QString, QString>> Claves_Menu()
         {QStringLiteral("StartupWMClass"), QString::fromLatin1(_NOMBRE_PROGRAMA)}};
 }
 
+// Las entradas del menú arrancan el programa; la de inicio de sesión, por el servicio de usuario
+// cuando lo hay (orvalis --sesion).
+QString Argumentos_Entrada(const QString &fichero)
+{
+    return fichero == Rutas_Escritorio().entrada_inicio ? QStringLiteral("--sesion") : QString();
+}
+
 bool Escribir_Entrada(const QString &fichero, const QString &programa,
                       const QList<std::pair<QString, QString>> &claves = {})
 {
-    return Crear_Acceso_Directo(programa, QString(), QFileInfo(programa).absolutePath() + QLatin1Char('/'),
-                                QString::fromLatin1(_NOMBRE_ENTRADA_ESCRITORIO),
-                                QFileInfo(fichero).absolutePath(), claves);
+    return Crear_Acceso_Directo(
+        programa, Argumentos_Entrada(fichero), QFileInfo(programa).absolutePath() + QLatin1Char('/'),
+        QString::fromLatin1(_NOMBRE_ENTRADA_ESCRITORIO), QFileInfo(fichero).absolutePath(), claves);
 }
 
 QByteArray Linea_Exec(const QString &fichero)
@@ -66,8 +74,25 @@ bool Entrada_del_Programa(const QString &fichero, const QString &programa)
 {
     QTemporaryDir temporal;
     const QString modelo = temporal.filePath(Nombre_Entrada());
-    return temporal.isValid() && QFileInfo::exists(fichero) && Escribir_Entrada(modelo, programa) &&
+    return temporal.isValid() && QFileInfo::exists(fichero) &&
+           Crear_Acceso_Directo(programa, Argumentos_Entrada(fichero), QString(),
+                                QString::fromLatin1(_NOMBRE_ENTRADA_ESCRITORIO), temporal.path()) &&
            Linea_Exec(fichero) == Linea_Exec(modelo);
+}
+
+// Escribe `contenido` en `fichero`, creando su carpeta.
+bool Escribir_Fichero(const QString &fichero, const QByteArray &contenido)
+{
+    QSaveFile salida(fichero);
+    return QDir().mkpath(QFileInfo(fichero).absolutePath()) && salida.open(QIODevice::WriteOnly) &&
+           salida.write(contenido) == contenido.size() && salida.commit();
+}
+
+// El servicio `fichero` arranca `programa`.
+bool Servicio_del_Programa(const QString &fichero, const QString &programa)
+{
+    QFile servicio(fichero);
+    return servicio.open(QIODevice::ReadOnly) && servicio.readAll() == Texto_Servicio_Usuario(programa);
 }
 
 // Quita las carpetas vacías desde `carpeta` hacia arriba, sin llegar a `base`.
@@ -89,6 +114,15 @@ struct tipo_quitar {
             informe << QStringLiteral("Quitado: %1 (%2)").arg(fichero, que);
         else
             fallos << fichero;
+    }
+
+    // Quita `fichero` si es de esta instalación; si arranca otra, lo deja y lo dice.
+    void Quitar_si_Propia(bool propio, const QString &fichero, const QString &que)
+    {
+        if (propio)
+            Quitar(fichero, que);
+        else if (QFileInfo::exists(fichero))
+            informe << QStringLiteral("Se deja %1: arranca otra instalación").arg(fichero);
     }
 };
 
@@ -136,7 +170,17 @@ tipo_rutas_escritorio Rutas_Escritorio()
     rutas.icono = rutas.datos + QStringLiteral("/icons/hicolor/scalable/apps/") +
                   QString::fromLatin1(_NOMBRE_ICONO) + QStringLiteral(".svg");
     rutas.entrada_inicio = Camino_Inicio() + Nombre_Entrada();
+    rutas.servicio = rutas.configuracion + QStringLiteral("/systemd/user/orvalis.service");
     return rutas;
+}
+
+QByteArray Texto_Servicio_Usuario(const QString &programa)
+{
+    // La ruta entre comillas, con las comillas y barras escapadas y los especificadores (%) y
+    // las variables ($) dobles, para que systemd la lea tal cual.
+    QByteArray ruta = QFile::encodeName(programa);
+    ruta.replace('\\', "\\\\").replace('"', "\\\"").replace('%', "%%").replace('$', "$$");
+    return QByteArray(_SERVICIO_USUARIO).replace("{programa}", '"' + ruta + '"');
 }
 
 QString Carpeta_Instalacion_Usuario()
@@ -153,9 +197,7 @@ bool Integrar_en_Escritorio(const QString &carpeta, QStringList &informe, QStrin
         return false;
     }
     const tipo_rutas_escritorio rutas = Rutas_Escritorio();
-    QSaveFile icono(rutas.icono);
-    if (!QDir().mkpath(QFileInfo(rutas.icono).absolutePath()) || !icono.open(QIODevice::WriteOnly) ||
-        icono.write(_ICONO_SVG) < 0 || !icono.commit()) {
+    if (!Escribir_Fichero(rutas.icono, _ICONO_SVG)) {
         error = QStringLiteral("No se pudo escribir el icono %1").arg(rutas.icono);
         return false;
     }
@@ -171,6 +213,11 @@ bool Integrar_en_Escritorio(const QString &carpeta, QStringList &informe, QStrin
         return false;
     }
     informe << QStringLiteral("Inicio de sesión: %1").arg(rutas.entrada_inicio);
+    if (!Escribir_Fichero(rutas.servicio, Texto_Servicio_Usuario(programa))) {
+        error = QStringLiteral("No se pudo escribir el servicio de usuario %1").arg(rutas.servicio);
+        return false;
+    }
+    informe << QStringLiteral("Servicio de usuario: %1").arg(rutas.servicio);
     return true;
 }
 
@@ -184,9 +231,10 @@ bool Desinstalar_Orvalis(const QString &carpeta_dada, bool borrar_datos, QString
     const tipo_rutas_escritorio rutas = Rutas_Escritorio();
     const bool menu_propio = Entrada_del_Programa(rutas.entrada_menu, programa);
     const bool inicio_propio = Entrada_del_Programa(rutas.entrada_inicio, programa);
+    const bool servicio_propio = Servicio_del_Programa(rutas.servicio, programa);
     const bool base_local = base.embebida() && QFileInfo::exists(base.fichero);
     if (!QFileInfo::exists(programa) && !QFileInfo::exists(ini) && !base_local && !menu_propio &&
-        !inicio_propio) {
+        !inicio_propio && !servicio_propio) {
         error = QStringLiteral("No hay ninguna instalación de Orvalis PC en %1").arg(carpeta);
         return false;
     }
@@ -215,19 +263,16 @@ bool Desinstalar_Orvalis(const QString &carpeta_dada, bool borrar_datos, QString
     quitar.Quitar(directorio.filePath(QString::fromLatin1(_FICHERO_CONFIGURACION_MOTOR)),
                   QStringLiteral("la configuración del motor"));
 
-    if (menu_propio)
-        quitar.Quitar(rutas.entrada_menu, QStringLiteral("la entrada del menú"));
-    else if (QFileInfo::exists(rutas.entrada_menu))
-        informe << QStringLiteral("Se deja %1: arranca otra instalación").arg(rutas.entrada_menu);
+    quitar.Quitar_si_Propia(menu_propio, rutas.entrada_menu, QStringLiteral("la entrada del menú"));
     if (!QFileInfo::exists(rutas.entrada_menu))
         quitar.Quitar(rutas.icono, QStringLiteral("el icono"));
-    if (inicio_propio)
-        quitar.Quitar(rutas.entrada_inicio, QStringLiteral("la entrada de inicio de sesión"));
-    else if (QFileInfo::exists(rutas.entrada_inicio))
-        informe << QStringLiteral("Se deja %1: arranca otra instalación").arg(rutas.entrada_inicio);
+    quitar.Quitar_si_Propia(inicio_propio, rutas.entrada_inicio,
+                            QStringLiteral("la entrada de inicio de sesión"));
+    quitar.Quitar_si_Propia(servicio_propio, rutas.servicio, QStringLiteral("el servicio de usuario"));
     for (const QString &fichero : {rutas.entrada_menu, rutas.icono})
         Quitar_Carpetas_Vacias(QFileInfo(fichero).absolutePath(), rutas.datos);
-    Quitar_Carpetas_Vacias(QFileInfo(rutas.entrada_inicio).absolutePath(), rutas.configuracion);
+    for (const QString &fichero : {rutas.entrada_inicio, rutas.servicio})
+        Quitar_Carpetas_Vacias(QFileInfo(fichero).absolutePath(), rutas.configuracion);
 
     QString error_atajo;
     if (!Quitar_Atajo_GNOME(programa, informe, error_atajo))

@@ -1,6 +1,7 @@
 #pragma once
 // Instalación por usuario en el escritorio: la carpeta por defecto, la entrada del menú de
-// aplicaciones con su icono, la entrada de inicio de sesión y la desinstalación.
+// aplicaciones con su icono, la entrada de inicio de sesión, el servicio de usuario de systemd y
+// la desinstalación.
 
 #include "Instalacion_BBDD.h"
 
@@ -19,6 +20,7 @@ struct tipo_rutas_escritorio {
     QString entrada_menu;   // datos/applications/Orvalis.desktop
     QString icono;          // datos/icons/hicolor/scalable/apps/orvalis.svg
     QString entrada_inicio; // configuracion/autostart/Orvalis.desktop
+    QString servicio;       // configuracion/systemd/user/orvalis.service
 };
 
 tipo_rutas_escritorio Rutas_Escritorio();
@@ -26,12 +28,15 @@ tipo_rutas_escritorio Rutas_Escritorio();
 // Carpeta de la instalación por usuario: datos/orvalis.
 QString Carpeta_Instalacion_Usuario();
 
-// Añade la entrada del menú, el icono y la entrada de inicio de sesión del programa de
-// `carpeta`, sustituyendo las que hubiera.
+// El servicio de usuario de systemd que arranca `programa` (orvalis.service).
+QByteArray Texto_Servicio_Usuario(const QString &programa);
+
+// Añade la entrada del menú, el icono, la entrada de inicio de sesión y el servicio de usuario
+// de systemd del programa de `carpeta`, sustituyendo los que hubiera.
 bool Integrar_en_Escritorio(const QString &carpeta, QStringList &informe, QString &error);
 
 // Quita el programa de `carpeta` (con las copias apartadas por las actualizaciones y sus
-// temporales), la entrada del menú, el icono, la entrada de inicio y el atajo de GNOME
-// cuando son de esta instalación. La base de datos y los ajustes se conservan salvo con
+// temporales), la entrada del menú, el icono, la entrada de inicio, el servicio de usuario y el
+// atajo de GNOME cuando son de esta instalación. La base de datos y los ajustes se conservan salvo con
 // `borrar_datos`; `informe` dice lo quitado y lo conservado.
 bool Desinstalar_Orvalis(const QString &carpeta, bool borrar_datos, QStringList &informe, QString &error);
