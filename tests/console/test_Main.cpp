@@ -385,12 +385,11 @@ TEST_F(TF_Main_Prueba, ElEstadoDeLaAlarmaEnLaBandejaElLogoYElAviso)
     ventana->Estado_Alarma();
     QTRY_VERIFY(sugerencia().contains(QStringLiteral("- aviso: la impresora del cajón no está disponible")));
     // Un aviso va detrás de los motivos que desarman la alarma (aquí, la tecla), y se notifica.
-    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas
-Alarma no armada
-")))
+    EXPECT_TRUE(sugerencia().startsWith(QStringLiteral("Tarvesa Alertas\nAlarma no armada\n")))
         << sugerencia().toStdString();
     ASSERT_FALSE(notificaciones.isEmpty());
-    EXPECT_TRUE(notificaciones.last()[1].contains(QStringLiteral("la impresora del cajón no está disponible")));
+    EXPECT_TRUE(
+        notificaciones.last()[1].contains(QStringLiteral("la impresora del cajón no está disponible")));
     EXPECT_FALSE(notificaciones.last()[1].contains(QStringLiteral("tecla")));
     EXPECT_TRUE(aviso->text().contains(QStringLiteral("la impresora del cajón no está disponible")));
 
