@@ -145,7 +145,8 @@ TEST_F(Base_Danada, SinCopiaElMensajeDiceDondeQuedaLaBaseApartada)
     ASSERT_FALSE(Danar().isEmpty());
     ASSERT_TRUE(prueba.Arrancar({}, QProcess::MergedChannels));
     ASSERT_TRUE(tipo_programa_prueba::Contestar_Cuadro(prueba.programa));
-    EXPECT_EQ(prueba.programa.exitCode(), 1);
+    // Una base que no se puede abrir no se arregla volviendo a arrancar: el servicio no reinicia.
+    EXPECT_EQ(prueba.programa.exitCode(), 11);
     const QStringList apartadas = Apartadas();
     ASSERT_EQ(apartadas.size(), 1);
     const QString salida = QString::fromUtf8(prueba.programa.readAll());

@@ -319,9 +319,10 @@ TEST_F(Programa, ElServicioSabeQueEstaListoYQueElBucleVive)
     ASSERT_FALSE(servicio.avisos.empty());
     ASSERT_EQ(servicio.avisos.back().texto, QByteArray("READY=1"));
     const qint64 listo = servicio.avisos.back().momento;
-    EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 5000));
-    // La parada empieza un segundo después de la primera ventana y dura 4 s.
+    // La parada empieza un segundo después de la primera ventana y dura 4 s. Los avisos se leen
+    // sin pausa mientras tanto: el momento de cada uno es el de su lectura.
     servicio.Recibir(int(listo + 9000 - servicio.reloj.elapsed()));
+    EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 5000));
     std::vector<qint64> latidos;
     for (const auto &aviso : servicio.avisos)
         if (aviso.texto == "WATCHDOG=1")
