@@ -78,7 +78,7 @@ void Mostrar_Aviso(const QString &texto, QWidget *dueño)
     Cuadro_Sin_Espera(QMessageBox::Warning, texto, dueño, {});
 }
 
-void Mostrar_Aviso_Critico(const QString &texto, QWidget *dueño, std::function<void()> visto)
+void Mostrar_Aviso_Critico(const QString &texto, QWidget *dueño, const std::function<void()> &visto)
 {
     Cuadro_Sin_Espera(QMessageBox::Critical, texto, dueño, visto);
 }

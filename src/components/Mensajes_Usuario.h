@@ -18,7 +18,7 @@ void Mostrar_Mensaje(const QString &texto, QWidget *padre = nullptr);
 void Mostrar_Aviso(const QString &texto, QWidget *dueño);
 
 // Como Mostrar_Aviso, con el icono de error crítico; `visto` se llama cuando el usuario lo cierra.
-void Mostrar_Aviso_Critico(const QString &texto, QWidget *dueño, std::function<void()> visto);
+void Mostrar_Aviso_Critico(const QString &texto, QWidget *dueño, const std::function<void()> &visto);
 
 // Como Mostrar_Mensaje, con el icono de error crítico.
 void Mostrar_Error(const QString &texto, QWidget *padre = nullptr);

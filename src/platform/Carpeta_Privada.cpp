@@ -17,7 +17,7 @@ bool Carpeta_Privada(const QString &ruta)
 
 QString Carpeta_Privada_Usuario()
 {
-    const QString sesion = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString sesion = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (Carpeta_Privada(sesion))
         return sesion;
     const QString usuario = QString::number(geteuid());

@@ -120,7 +120,7 @@ tipo_handle_ventana Ventana_Copia_en_Marcha(const QString &nombre, bool &hay_cop
     reloj.start();
     bool avisado = false;
     for (;;) {
-        const tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
+        tipo_handle_ventana ventana = Handle_de_Ventana(nombre);
         tipo_handle_mutex sin_guardar = 0;
         hay_copia = !ventana.es_nula() || Se_Esta_Ejecutando_el_Programa(nombre, false, sin_guardar);
         if (!ventana.es_nula() || !hay_copia || reloj.elapsed() > _ESPERA_COPIA_ARRANCANDO)

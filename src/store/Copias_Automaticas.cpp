@@ -23,7 +23,7 @@ milliseconds Duracion_Estimada(const QString &fichero)
 
 QDateTime Proxima_Copia_BD(const std::optional<QDateTime> &ultima, const QDateTime &ahora)
 {
-    const QDateTime tras_arranque = ahora.addSecs(seconds(_ESPERA_PRIMERA_COPIA_BD).count());
+    QDateTime tras_arranque = ahora.addSecs(seconds(_ESPERA_PRIMERA_COPIA_BD).count());
     if (!ultima)
         return tras_arranque;
     // Una copia con fecha futura (el reloj del sistema iba adelantado) no retrasa la siguiente

@@ -87,7 +87,7 @@ QByteArray Fichero(const QDir &carpeta, const QString &ruta)
 QList<tipo_paso_entrega> Entregas(const QJsonValue &valor)
 {
     QList<tipo_paso_entrega> pasos;
-    for (const QJsonValue &paso : Lista(valor, QStringLiteral("\"entregas\""))) {
+    for (const QJsonValue paso : Lista(valor, QStringLiteral("\"entregas\""))) {
         const QJsonObject objeto = Objeto(paso, QStringLiteral("cada paso de \"entregas\""));
         Comprobar_Claves(objeto, {QStringLiteral("estado"), QStringLiteral("segundos")},
                          QStringLiteral("entregas"));
@@ -176,7 +176,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
                       QStringLiteral("sectores"), QStringLiteral("paises"), QStringLiteral("ciudades")},
                      QStringLiteral("\"actualizaciones\""));
     Logico(objeto, "rechazar", escenario.rechazar_actualizacion);
-    for (const QJsonValue &valor :
+    for (const QJsonValue valor :
          Lista(objeto.value(QStringLiteral("programas")), QStringLiteral("\"programas\""))) {
         const QJsonObject programa = Objeto(valor, QStringLiteral("cada programa"));
         Comprobar_Claves(programa,
@@ -191,7 +191,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
         Logico(programa, "una_vez", nuevo.una_vez);
         escenario.actualizaciones << nuevo;
     }
-    for (const QJsonValue &valor :
+    for (const QJsonValue valor :
          Lista(objeto.value(QStringLiteral("anuncios")), QStringLiteral("\"anuncios\""))) {
         const QJsonObject anuncio = Objeto(valor, QStringLiteral("cada anuncio"));
         Comprobar_Claves(anuncio,
@@ -215,7 +215,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
         nuevo.longitud_imagen = static_cast<qint32>(nuevo.imagen.size());
         escenario.anuncios << nuevo;
     }
-    for (const QJsonValue &valor :
+    for (const QJsonValue valor :
          Lista(objeto.value(QStringLiteral("sectores")), QStringLiteral("\"sectores\""))) {
         const QJsonObject sector = Objeto(valor, QStringLiteral("cada sector"));
         tipo_sector_en_mensaje nuevo;
@@ -223,7 +223,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
         Texto(sector, "nombre", nuevo.nombre);
         escenario.sectores << nuevo;
     }
-    for (const QJsonValue &valor :
+    for (const QJsonValue valor :
          Lista(objeto.value(QStringLiteral("paises")), QStringLiteral("\"paises\""))) {
         const QJsonObject pais = Objeto(valor, QStringLiteral("cada país"));
         tipo_pais_en_mensaje nuevo;
@@ -234,7 +234,7 @@ void Actualizaciones(const QJsonObject &objeto, const QDir &carpeta, tipo_escena
         Numero(pais, "inicio2_moviles", nuevo.inicio2_moviles);
         escenario.paises << nuevo;
     }
-    for (const QJsonValue &valor :
+    for (const QJsonValue valor :
          Lista(objeto.value(QStringLiteral("ciudades")), QStringLiteral("\"ciudades\""))) {
         const QJsonObject ciudad = Objeto(valor, QStringLiteral("cada ciudad"));
         tipo_ciudad_en_mensaje nuevo;
@@ -268,7 +268,7 @@ tipo_clase_fallo Clase_Fallo(const QString &nombre)
 
 void Fallos(const QJsonArray &lista, tipo_escenario &escenario)
 {
-    for (const QJsonValue &valor : lista) {
+    for (const QJsonValue valor : lista) {
         const QJsonObject objeto = Objeto(valor, QStringLiteral("cada fallo"));
         Comprobar_Claves(objeto,
                          {QStringLiteral("servicio"), QStringLiteral("codigo"), QStringLiteral("fallo"),
