@@ -1,6 +1,12 @@
 # La ventana principal de la consola: su lógica sin interfaz (alerta real, reenvío de las
 # alertas antiguas, seguimiento de las entregas y aceptación) y la ventana sobre ella.
-add_library(orvalis_consola_logica STATIC Logica_Main.cpp)
+add_library(orvalis_consola_logica STATIC
+  Logica_Main.cpp
+  Logica_Main_Alerta.cpp
+  Logica_Main_Seguimiento.cpp
+  Logica_Main_Numeracion.cpp
+  Logica_Main_Aceptacion.cpp
+  Logica_Main_Cierre.cpp)
 target_include_directories(orvalis_consola_logica PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_consola_logica PUBLIC orvalis_hilos orvalis_almacen orvalis_utilidades
                                                     orvalis_estado_alarma orvalis_base Qt6::Core)

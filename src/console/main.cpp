@@ -1,3 +1,8 @@
+// La ventana de la consola de alertas (TF_Main, declarada en main.h): la capa fina sobre
+// Logica_Main con sus temporizadores, la bandeja y el estado de la alarma a la vista. A pesar
+// del nombre del fichero, aquí no está el punto de entrada del programa: main() está en
+// src/program/Orvalis.cpp.
+
 #include "main.h"
 
 #include "Panel_Botones_SG.h"
