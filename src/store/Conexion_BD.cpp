@@ -1,6 +1,8 @@
 // La conexión con la base de datos: apertura, transacción explícita, y la pérdida y la
 // recuperación de la conexión con un servidor.
 
+#include "Conexion_BD.h"
+
 #include "Internos_BD.h"
 #include "Vigilante_BD.h"
 

@@ -1,6 +1,8 @@
 // La escritura de las filas nuevas de una alerta por el camino corto: sentencias preparadas una
 // vez por conexión con la API del motor y una transacción empezada de antemano.
 
+#include "Gestion_de_Bases_de_Datos.h"
+
 #include "Internos_BD.h"
 
 #include "Registro_Diagnostico.h"

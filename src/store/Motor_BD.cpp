@@ -1,8 +1,9 @@
 // El motor de Firebird del proceso: de dónde toma su configuración, su parada al final y el
 // texto de sus errores.
 
-#include "Gestion_de_Bases_de_Datos.h"
+#include "Motor_BD.h"
 
+#include "Ajustes_Instalacion.h"
 #include "Registro_Diagnostico.h"
 
 #include <QDir>

@@ -1,10 +1,11 @@
 // La capa genérica de registros: lee, escribe y borra filas de cualquier tabla guiada por su
 // descriptor, con la suma de cada fila.
 
-#include "Internos_BD.h"
+#include "Gestion_de_Bases_de_Datos.h"
 
 #include "Gestion_de_Cadenas_BBDD.h"
 #include "Gestion_de_Cifrado_Roreroro.h"
+#include "Internos_BD.h"
 
 #include "Registro_Diagnostico.h"
 

@@ -1,5 +1,7 @@
 // Las sentencias: su ejecución con reintentos de los errores pasajeros y el motivo de un fallo.
 
+#include "Sentencias_BD.h"
+
 #include "Internos_BD.h"
 
 #include "Registro_Diagnostico.h"
