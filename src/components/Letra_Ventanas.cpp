@@ -9,13 +9,22 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-double Puntos_Letra_Aplicacion()
+double Puntos_de_Letra(const QFont &letra)
 {
-    const QFont letra = QApplication::font();
     return letra.pointSizeF() > 0 ? letra.pointSizeF() : QFontInfo(letra).pointSizeF();
 }
+
+double Proporcion_Letra_Aplicacion()
+{
+    return Puntos_de_Letra(QApplication::font()) / _PUNTOS_DISEÑO;
+}
+
+double Escala_Medidas_Letra()
+{
+    return std::max(1.0, Proporcion_Letra_Aplicacion());
+}
+
+namespace {
 
 int Escalar(int medida, double escala)
 {
@@ -41,8 +50,10 @@ public:
 
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (objeto == &ventana && evento->type() == QEvent::ApplicationFontChange)
+        if (objeto == &ventana && evento->type() == QEvent::ApplicationFontChange) {
+            Avisar_Controles_con_Hoja_de_Estilo();
             Aplicar();
+        }
         return false;
     }
 
@@ -54,9 +65,20 @@ private:
         QSize maximo;
     };
 
+    // Qt salta a los controles con hoja de estilo al avisar del cambio de letra: se quedarían con
+    // la letra anterior y los que pintan en código no rehacen sus medidas.
+    void Avisar_Controles_con_Hoja_de_Estilo()
+    {
+        for (QWidget *control : ventana.findChildren<QWidget *>())
+            if (!control->isWindow() && control->testAttribute(Qt::WA_StyleSheet)) {
+                QEvent aviso(QEvent::ApplicationFontChange);
+                QCoreApplication::sendEvent(control, &aviso);
+            }
+    }
+
     void Aplicar()
     {
-        const double proporcion = Puntos_Letra_Aplicacion() / _PUNTOS_DISEÑO;
+        const double proporcion = Proporcion_Letra_Aplicacion();
         QList<QWidget *> controles = ventana.findChildren<QWidget *>();
         controles.prepend(&ventana);
         for (QWidget *control : controles) {
@@ -68,7 +90,7 @@ private:
             control->setFont(letra);
         }
         // Las medidas, nunca por debajo del diseño: con una letra menor, lo que cabía cabe.
-        const double escala = std::max(1.0, proporcion);
+        const double escala = Escala_Medidas_Letra();
         if (escala == escala_aplicada)
             return;
         for (const tipo_medidas_diseño &d : diseño) {
