@@ -26,6 +26,13 @@ double Escala_Medidas_Letra()
 
 namespace {
 
+void Poner_Puntos(QWidget &control, double puntos)
+{
+    QFont letra = control.font();
+    letra.setPointSizeF(puntos);
+    control.setFont(letra);
+}
+
 int Escalar(int medida, double escala)
 {
     return medida >= QWIDGETSIZE_MAX ? medida : int(std::lround(medida * escala));
@@ -81,13 +88,17 @@ private:
         const double proporcion = Proporcion_Letra_Aplicacion();
         QList<QWidget *> controles = ventana.findChildren<QWidget *>();
         controles.prepend(&ventana);
+        // Los padres van antes que sus hijos: un hijo con sus propios puntos los pone después.
         for (QWidget *control : controles) {
             const QVariant puntos = control->property("puntos_letra");
             if (!puntos.isValid())
                 continue;
-            QFont letra = control->font();
-            letra.setPointSizeF(puntos.toDouble() * proporcion);
-            control->setFont(letra);
+            const double puntos_letra = puntos.toDouble() * proporcion;
+            Poner_Puntos(*control, puntos_letra);
+            // Con hoja de estilo, Qt no pasa la letra de un control a sus hijos (la línea de
+            // texto de una lista desplegable editable): se les pone a ellos.
+            for (QWidget *hijo : control->findChildren<QWidget *>())
+                Poner_Puntos(*hijo, puntos_letra);
         }
         // Las medidas, nunca por debajo del diseño: con una letra menor, lo que cabía cabe.
         const double escala = Escala_Medidas_Letra();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ QFont Letra_de_Puntos(double puntos)
 struct tipo_letras_ventana {
     std::map<QString, double> puntos;
     std::map<QString, int> altos_fila;
+    std::map<QString, double> puntos_diseño; // de los controles con `puntos_letra`
 };
 
 void Medir_Rejilla(TStringGridAvanzado &rejilla, tipo_letras_ventana &letras)
@@ -67,13 +69,19 @@ tipo_letras_ventana Medir_Letras(QWidget &ventana)
     for (QWidget *control : ventana.findChildren<QWidget *>()) {
         if (control->objectName().isEmpty() || control->objectName().startsWith(QStringLiteral("qt_")))
             continue;
+        if (const QVariant puntos = control->property("puntos_letra"); puntos.isValid())
+            letras.puntos_diseño[control->objectName()] = puntos.toDouble();
         if (auto *boton = qobject_cast<TBoton_Color *>(control))
             letras.puntos[control->objectName()] = Puntos_de_Letra(Fuente_Qt(boton->Font()));
         else if (auto *rejilla = qobject_cast<TStringGridAvanzado *>(control))
             Medir_Rejilla(*rejilla, letras);
+        else if (auto *lista = qobject_cast<QComboBox *>(control))
+            // La editable muestra su texto en su línea de texto.
+            letras.puntos[control->objectName()] =
+                Puntos_de_Letra(lista->lineEdit() ? lista->lineEdit()->font() : lista->font());
         else if (qobject_cast<QLabel *>(control) || qobject_cast<QAbstractButton *>(control) ||
                  qobject_cast<QGroupBox *>(control) || qobject_cast<QLineEdit *>(control) ||
-                 qobject_cast<QComboBox *>(control) || qobject_cast<QPlainTextEdit *>(control))
+                 qobject_cast<QPlainTextEdit *>(control))
             letras.puntos[control->objectName()] = Puntos_de_Letra(control->font());
     }
     return letras;
@@ -127,7 +135,9 @@ TEST(Textos_De_Las_Ventanas, Crecen_Todos_A_La_Vez_Con_La_Letra_De_La_Aplicacion
         {"consola_moviles",
          {"L_Titulo", "L_Moviles", "B_Nuevo_Movil", "SG_Moviles_a_Llamar[1,0]", "SG_Moviles_a_Llamar[3,2]"}},
         {"historico", {"L_Cabecera", "B_Salir", "SG_Historico_Alertas[1,1]", "SG_Avisos_a_Moviles[1,0]"}},
-        {"datos_cliente", {"L_Datos_Titulo", "LE_Nombre_Cliente", "CB_Mostrar_Acuse", "B_Salir"}},
+        {"datos_cliente",
+         {"L_Datos_Titulo", "LE_Nombre_Cliente", "CB_Impresora", "CB_Mostrar_Acuse", "B_Salir"}},
+        {"registro", {"CB_Paises", "CB_Ciudades"}},
         {"entrada", {"B_Aceptar"}},
         {"anuncios", {"L_Titulo", "CB_No_Volver_a_Mostrar", "B_Salir"}},
     };
@@ -169,6 +179,12 @@ TEST(Textos_De_Las_Ventanas, Crecen_Todos_A_La_Vez_Con_La_Letra_De_La_Aplicacion
         for (const auto &[control, puntos] : a.puntos) {
             EXPECT_NEAR(d.puntos.at(control), puntos * proporcion, 0.01) << control.toStdString();
             EXPECT_NEAR(n.puntos.at(control), d.puntos.at(control), 0.01) << control.toStdString();
+        }
+        // Lo que se ve de un control con `puntos_letra` lleva esos puntos en proporción.
+        for (const auto &[control, puntos] : a.puntos_diseño) {
+            if (!d.puntos.contains(control))
+                continue; // un marco o un panel: su letra la llevan sus hijos
+            EXPECT_NEAR(d.puntos.at(control), puntos * 13.0 / _PUNTOS_DISEÑO, 0.01) << control.toStdString();
         }
         ASSERT_EQ(a.altos_fila.size(), d.altos_fila.size());
         for (const auto &[fila, alto] : a.altos_fila) {
