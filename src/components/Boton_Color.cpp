@@ -2,6 +2,7 @@
 
 #include "Lienzo_Qt.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -90,6 +91,13 @@ void TBoton_Color::Set_ButtonAutoSize(bool valor)
         resize(Tamaño_Automatico_Boton(glyph_enabled.size(), glyph_disabled.size(), size()));
     button_auto_size = valor;
     update();
+}
+
+bool TBoton_Color::event(QEvent *evento)
+{
+    if (evento->type() == QEvent::ApplicationFontChange)
+        update(); // la letra se escala al pintar
+    return QPushButton::event(evento);
 }
 
 // Una doble pulsación cuenta como otra pulsación.

@@ -1,6 +1,6 @@
 #pragma once
 // Botón que se pinta con sus propios colores, fuentes, textos e imágenes para el estado
-// habilitado y el deshabilitado.
+// habilitado y el deshabilitado. Sus letras crecen con la de la aplicación (Letra_Ventanas.h).
 
 #include "Logica_Boton_Color.h"
 
@@ -49,6 +49,7 @@ public:
     void Set_WordWrap(bool valor);
 
 protected:
+    bool event(QEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void mouseDoubleClickEvent(QMouseEvent *evento) override;
 

@@ -9,12 +9,28 @@
 #include <cmath>
 #include <vector>
 
+double Puntos_de_Letra(const QFont &letra)
+{
+    return letra.pointSizeF() > 0 ? letra.pointSizeF() : QFontInfo(letra).pointSizeF();
+}
+
+double Proporcion_Letra_Aplicacion()
+{
+    return Puntos_de_Letra(QApplication::font()) / _PUNTOS_DISEÑO;
+}
+
+double Escala_Medidas_Letra()
+{
+    return std::max(1.0, Proporcion_Letra_Aplicacion());
+}
+
 namespace {
 
-double Puntos_Letra_Aplicacion()
+void Poner_Puntos(QWidget &control, double puntos)
 {
-    const QFont letra = QApplication::font();
-    return letra.pointSizeF() > 0 ? letra.pointSizeF() : QFontInfo(letra).pointSizeF();
+    QFont letra = control.font();
+    letra.setPointSizeF(puntos);
+    control.setFont(letra);
 }
 
 int Escalar(int medida, double escala)
@@ -41,8 +57,10 @@ public:
 
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (objeto == &ventana && evento->type() == QEvent::ApplicationFontChange)
+        if (objeto == &ventana && evento->type() == QEvent::ApplicationFontChange) {
+            Avisar_Controles_con_Hoja_de_Estilo();
             Aplicar();
+        }
         return false;
     }
 
@@ -54,21 +72,36 @@ private:
         QSize maximo;
     };
 
+    // Qt salta a los controles con hoja de estilo al avisar del cambio de letra: se quedarían con
+    // la letra anterior y los que pintan en código no rehacen sus medidas.
+    void Avisar_Controles_con_Hoja_de_Estilo()
+    {
+        for (QWidget *control : ventana.findChildren<QWidget *>())
+            if (!control->isWindow() && control->testAttribute(Qt::WA_StyleSheet)) {
+                QEvent aviso(QEvent::ApplicationFontChange);
+                QCoreApplication::sendEvent(control, &aviso);
+            }
+    }
+
     void Aplicar()
     {
-        const double proporcion = Puntos_Letra_Aplicacion() / _PUNTOS_DISEÑO;
+        const double proporcion = Proporcion_Letra_Aplicacion();
         QList<QWidget *> controles = ventana.findChildren<QWidget *>();
         controles.prepend(&ventana);
+        // Los padres van antes que sus hijos: un hijo con sus propios puntos los pone después.
         for (QWidget *control : controles) {
             const QVariant puntos = control->property("puntos_letra");
             if (!puntos.isValid())
                 continue;
-            QFont letra = control->font();
-            letra.setPointSizeF(puntos.toDouble() * proporcion);
-            control->setFont(letra);
+            const double puntos_letra = puntos.toDouble() * proporcion;
+            Poner_Puntos(*control, puntos_letra);
+            // Con hoja de estilo, Qt no pasa la letra de un control a sus hijos (la línea de
+            // texto de una lista desplegable editable): se les pone a ellos.
+            for (QWidget *hijo : control->findChildren<QWidget *>())
+                Poner_Puntos(*hijo, puntos_letra);
         }
         // Las medidas, nunca por debajo del diseño: con una letra menor, lo que cabía cabe.
-        const double escala = std::max(1.0, proporcion);
+        const double escala = Escala_Medidas_Letra();
         if (escala == escala_aplicada)
             return;
         for (const tipo_medidas_diseño &d : diseño) {

@@ -1,12 +1,16 @@
 #include "Lienzo_Qt.h"
 
+#include "Letra_Ventanas.h"
+
 #include <QFontMetrics>
 #include <QImage>
+
+#include <cmath>
 
 QFont Fuente_Qt(const tipo_fuente &fuente)
 {
     QFont qt(fuente.nombre);
-    qt.setPointSize(std::max(fuente.tamaño, 1));
+    qt.setPointSizeF(std::max(fuente.tamaño, 1) * Proporcion_Letra_Aplicacion());
     qt.setBold(fuente.negrita);
     qt.setItalic(fuente.cursiva);
     return qt;
@@ -14,8 +18,9 @@ QFont Fuente_Qt(const tipo_fuente &fuente)
 
 tipo_fuente Fuente_de_Qt(const QFont &fuente, tipo_color color)
 {
-    return {fuente.family(), fuente.pointSize() > 0 ? fuente.pointSize() : 10, color, fuente.bold(),
-            fuente.italic()};
+    const int puntos =
+        fuente.pointSizeF() > 0 ? int(std::lround(fuente.pointSizeF() / Proporcion_Letra_Aplicacion())) : 10;
+    return {fuente.family(), puntos, color, fuente.bold(), fuente.italic()};
 }
 
 int tipo_medidor_qt::Ancho_Texto(const tipo_fuente &fuente, const QString &texto) const

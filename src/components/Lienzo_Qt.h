@@ -23,6 +23,8 @@ inline QRect Rect_Qt(const tipo_rectangulo &r)
     return QRect(r.left, r.top, r.Ancho(), r.Alto());
 }
 
+// Los puntos de tipo_fuente son los de la letra de diseño: la letra de Qt lleva además la
+// proporción de la letra de la aplicación, y el paso inverso se la quita.
 QFont Fuente_Qt(const tipo_fuente &fuente);
 tipo_fuente Fuente_de_Qt(const QFont &fuente, tipo_color color);
 

@@ -3,6 +3,7 @@
 #include "Geometria_Componentes.h"
 
 #include <algorithm>
+#include <cmath>
 
 const QString tipo_rejilla::_SEPARADOR = QStringLiteral(" \u00AC\u00AC");
 
@@ -104,14 +105,27 @@ void tipo_rejilla::Set_Fila(int fila, const QStringList &textos)
         Set_Cells(c, fila, c < textos.size() ? textos[c] : QString());
 }
 
+int tipo_rejilla::Escalar(int medida) const
+{
+    return medida > 0 ? int(std::lround(medida * escala)) : medida;
+}
+
+void tipo_rejilla::Set_Escala(double valor)
+{
+    if (valor > 0 && valor != escala) {
+        escala = valor;
+        Repintar();
+    }
+}
+
 int tipo_rejilla::ColWidths(int columna) const
 {
-    return (columna >= 0 && columna < columnas) ? anchos[size_t(columna)] : 0;
+    return (columna >= 0 && columna < columnas) ? Escalar(anchos[size_t(columna)]) : 0;
 }
 
 int tipo_rejilla::RowHeights(int fila) const
 {
-    return (fila >= 0 && fila < RowCount()) ? altos[size_t(fila)] : 0;
+    return (fila >= 0 && fila < RowCount()) ? Escalar(altos[size_t(fila)]) : 0;
 }
 
 void tipo_rejilla::Set_ColWidths(int columna, int ancho)
@@ -167,13 +181,13 @@ int tipo_rejilla::Extension_Fila(int fila) const
 int tipo_rejilla::Ancho_Cliente() const
 {
     const bool barra = ScrollBars == ssVertical || ScrollBars == ssBoth;
-    return std::max(0, Width() - (borde_simple ? 2 : 0) - (barra ? _ANCHO_BARRA_VERTICAL : 0));
+    return std::max(0, Width() - (borde_simple ? 2 : 0) - (barra ? Ancho_Barra_Vertical() : 0));
 }
 
 int tipo_rejilla::Alto_Cliente() const
 {
     const bool barra = ScrollBars == ssHorizontal || ScrollBars == ssBoth;
-    return std::max(0, Height() - (borde_simple ? 2 : 0) - (barra ? _ALTO_BARRA_HORIZONTAL : 0));
+    return std::max(0, Height() - (borde_simple ? 2 : 0) - (barra ? Alto_Barra_Horizontal() : 0));
 }
 
 tipo_rectangulo tipo_rejilla::Rect_Celda(int columna, int fila) const
@@ -384,9 +398,9 @@ QSize tipo_rejilla::Tamaño_Contenido() const
         if (RowHeights(f) > 0)
             h += RowHeights(f) + linea_h;
     if (ScrollBars == ssHorizontal || ScrollBars == ssBoth)
-        h += _ALTO_BARRA_HORIZONTAL;
+        h += Alto_Barra_Horizontal();
     if (ScrollBars == ssVertical || ScrollBars == ssBoth)
-        w += _ANCHO_BARRA_VERTICAL;
+        w += Ancho_Barra_Vertical();
     return {w, h};
 }
 
@@ -412,7 +426,7 @@ void tipo_rejilla::Redimensionado()
         const int alto_disponible = (alto_padre > 0 && alto_pantalla > 0)
                                         ? std::min(alto_pantalla, alto_padre)
                                         : std::max(alto_pantalla, alto_padre);
-        ampliar_SG.altura_SG_maxima = qint16(alto_disponible - Top() - alto_fila_defecto);
+        ampliar_SG.altura_SG_maxima = qint16(alto_disponible - Top() - DefaultRowHeight());
         Actualizar_Tabla_Seleccion(columna_actual, fila_actual);
         primera_entrada = false;
     }

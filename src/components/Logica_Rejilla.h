@@ -135,14 +135,22 @@ public:
     QStringList Fila(int fila) const;
     void Set_Fila(int fila, const QStringList &textos);
 
+    // Anchos y altos se dan con la letra de diseño y se leen en píxeles, multiplicados por la
+    // escala (la de la letra de la aplicación en el widget): las celdas crecen con su texto.
     int ColWidths(int columna) const;
     int RowHeights(int fila) const;
     void Set_ColWidths(int columna, int ancho);
     void Set_RowHeights(int fila, int alto);
-    int DefaultColWidth() const { return ancho_columna_defecto; }
-    int DefaultRowHeight() const { return alto_fila_defecto; }
+    int DefaultColWidth() const { return Escalar(ancho_columna_defecto); }
+    int DefaultRowHeight() const { return Escalar(alto_fila_defecto); }
     void Set_DefaultColWidth(int ancho); // todas las columnas
     void Set_DefaultRowHeight(int alto); // todas las filas
+    double Escala() const { return escala; }
+    void Set_Escala(double valor);
+    int Escalar(int medida) const; // de diseño a píxeles; las ocultas (-1) siguen ocultas
+    // Las barras de desplazamiento crecen con las celdas.
+    int Ancho_Barra_Vertical() const { return Escalar(_ANCHO_BARRA_VERTICAL); }
+    int Alto_Barra_Horizontal() const { return Escalar(_ALTO_BARRA_HORIZONTAL); }
 
     int Col() const { return columna_actual; }
     int Row() const { return fila_actual; }
@@ -325,6 +333,7 @@ private:
     std::vector<int> altos;
     int ancho_columna_defecto = 64;
     int alto_fila_defecto = 24;
+    double escala = 1.0;
     int columna_actual = 1;
     int fila_actual = 1;
     int fila_superior = 1;

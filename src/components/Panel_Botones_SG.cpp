@@ -1,6 +1,7 @@
 #include "Panel_Botones_SG.h"
 
 #include "Boton_Color.h"
+#include "Letra_Ventanas.h"
 #include "Lienzo_Qt.h"
 #include "Panel_Letras.h"
 #include "SGridAvanzado.h"
@@ -62,6 +63,8 @@ TPanel_Botones_SG::TPanel_Botones_SG(TStringGridAvanzado *rejilla_asociada, QWid
         connect(boton, &QPushButton::clicked, this, [this, cual] { Pulsar(cual); });
         botones[size_t(cual - 1)] = boton;
     }
+    // Los botones, sus letras y el ancho del panel crecen con la letra de la aplicación.
+    Seguir_Letra_Aplicacion(*this);
 }
 
 TPanel_Botones_SG::~TPanel_Botones_SG()

@@ -2,6 +2,7 @@
 
 #include "Boton_Color.h"
 #include "Gestion_de_Controles2.h"
+#include "Letra_Ventanas.h"
 #include "Panel_Botones_SG.h"
 #include "SGridAvanzado.h"
 
@@ -43,9 +44,10 @@ TPanel_Letras::TPanel_Letras(TPanel_Botones_SG *, TStringGridAvanzado *rejilla_a
     paleta_etiqueta.setColor(QPalette::Window, Qt::white);
     paleta_etiqueta.setColor(QPalette::WindowText, Qt::black);
     L_Tecleado->setPalette(paleta_etiqueta);
-    QFont letra(QStringLiteral("Arial"));
-    letra.setPointSize(16);
-    L_Tecleado->setFont(letra);
+    L_Tecleado->setFont(QFont(QStringLiteral("Arial")));
+    L_Tecleado->setProperty("puntos_letra", 16);
+    // Las teclas, sus letras y el panel crecen con la letra de la aplicación.
+    Seguir_Letra_Aplicacion(*this);
     hide();
 }
 

@@ -1,10 +1,12 @@
 #include "SGridAvanzado.h"
 
+#include "Letra_Ventanas.h"
 #include "Lienzo_Qt.h"
 #include "Panel_Botones_SG.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -30,6 +32,7 @@ TStringGridAvanzado::TStringGridAvanzado(QWidget *padre, int columnas, int filas
     Set_SelectedFont(seleccion);
     Set_FixedFont(Font);
     Set_FixedFontTitulo(Font);
+    Set_Escala(Escala_Medidas_Letra());
 
     barra_vertical = new QScrollBar(Qt::Vertical, this);
     barra_horizontal = new QScrollBar(Qt::Horizontal, this);
@@ -87,11 +90,12 @@ void TStringGridAvanzado::Colocar_Barras()
     barra_vertical->setVisible(vertical);
     barra_horizontal->setVisible(horizontal);
     if (vertical)
-        barra_vertical->setGeometry(o.x() + ancho - _ANCHO_BARRA_VERTICAL, o.y(), _ANCHO_BARRA_VERTICAL,
-                                    alto - (horizontal ? _ALTO_BARRA_HORIZONTAL : 0));
+        barra_vertical->setGeometry(o.x() + ancho - Ancho_Barra_Vertical(), o.y(), Ancho_Barra_Vertical(),
+                                    alto - (horizontal ? Alto_Barra_Horizontal() : 0));
     if (horizontal)
-        barra_horizontal->setGeometry(o.x(), o.y() + alto - _ALTO_BARRA_HORIZONTAL,
-                                      ancho - (vertical ? _ANCHO_BARRA_VERTICAL : 0), _ALTO_BARRA_HORIZONTAL);
+        barra_horizontal->setGeometry(o.x(), o.y() + alto - Alto_Barra_Horizontal(),
+                                      ancho - (vertical ? Ancho_Barra_Vertical() : 0),
+                                      Alto_Barra_Horizontal());
     Actualizar_Barras();
 }
 
@@ -136,6 +140,16 @@ void TStringGridAvanzado::Botones_Barra_Cambiado()
 }
 
 // ---------------------------------------------------------------- sucesos
+
+bool TStringGridAvanzado::event(QEvent *evento)
+{
+    if (evento->type() == QEvent::ApplicationFontChange) {
+        Set_Escala(Escala_Medidas_Letra());
+        Colocar_Barras();
+        update();
+    }
+    return QWidget::event(evento);
+}
 
 void TStringGridAvanzado::resizeEvent(QResizeEvent *)
 {

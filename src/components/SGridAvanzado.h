@@ -1,7 +1,8 @@
 #pragma once
 // Rejilla de texto avanzada como widget: pinta cada celda con las decisiones de la lógica
 // (colores, fuentes, alineación, imágenes, marca y borde de selección), lleva sus barras de
-// desplazamiento, el teclado, el ratón y el panel de botones asociado.
+// desplazamiento, el teclado, el ratón y el panel de botones asociado. Sus letras y sus celdas
+// crecen con la letra de la aplicación (Letra_Ventanas.h).
 
 #include "Logica_Rejilla.h"
 
@@ -32,6 +33,7 @@ public:
     QRect Rect_Celda_Widget(int columna, int fila) const;
 
 protected:
+    bool event(QEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;

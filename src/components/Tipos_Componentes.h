@@ -26,7 +26,7 @@ inline constexpr tipo_color _COLOR_CARA_BOTON = 0xF0F0F0;
 
 struct tipo_fuente {
     QString nombre = QStringLiteral("Arial");
-    int tamaño = 10; // puntos
+    int tamaño = 10; // puntos con la letra de la aplicación de diseño (9 puntos)
     tipo_color color = _COLOR_NEGRO;
     bool negrita = false;
     bool cursiva = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -210,7 +211,12 @@ void Logica_Historico_de_Alertas::Ajustar_Ultima_Columna(tipo_rejilla &rejilla)
         return;
     ocupado -= rejilla.Extension_Columna(ultima);
     const int linea = rejilla.Extension_Columna(ultima) - rejilla.ColWidths(ultima);
-    rejilla.Set_ColWidths(ultima, std::max(rejilla.Ancho_Cliente() - ocupado - linea, 40));
+    // El ancho se da con la letra de diseño: el más cercano que no pasa del sitio.
+    const int pixeles = std::max(rejilla.Ancho_Cliente() - ocupado - linea, 40);
+    const int diseño = int(std::lround(pixeles / rejilla.Escala()));
+    rejilla.Set_ColWidths(ultima, diseño);
+    if (rejilla.ColWidths(ultima) > pixeles)
+        rejilla.Set_ColWidths(ultima, diseño - 1);
 }
 
 void Logica_Historico_de_Alertas::SG_Historico_AlertasGetAlineacionCelda(

@@ -205,6 +205,38 @@ TEST(Tamano, AjustarAlContenido)
     EXPECT_EQ(abajo.Geometria(), QRect(10, 348, 2 + 3 * 65, 52));
 }
 
+// Las medidas se dan con la letra de diseño y se leen en píxeles a la escala de la letra: antes y
+// después de fijar la escala, las ocultas siguen ocultas y el ajuste al contenido las sigue.
+TEST(Tamano, LasMedidasCrecenConLaEscala)
+{
+    struct caso {
+        double escala;
+        int ancho, alto, barra_vertical, barra_horizontal;
+    };
+    for (const caso &c : {caso{1.0, 100, 20, 17, 19}, caso{13.0 / 9.0, 144, 29, 25, 27},
+                          caso{1.5, 150, 30, 26, 29}, caso{2.0, 200, 40, 34, 38}}) {
+        tipo_rejilla rejilla(3, 4);
+        rejilla.Set_DefaultRowHeight(20);
+        rejilla.Set_ColWidths(0, 100);
+        rejilla.Set_ColWidths(1, -1);
+        rejilla.Set_Escala(c.escala);
+        rejilla.Set_ColWidths(2, 100); // después de la escala, también de diseño
+        rejilla.ScrollBars = ssBoth;
+        EXPECT_EQ(rejilla.ColWidths(0), c.ancho) << c.escala;
+        EXPECT_EQ(rejilla.ColWidths(1), -1) << c.escala;
+        EXPECT_EQ(rejilla.ColWidths(2), c.ancho) << c.escala;
+        EXPECT_EQ(rejilla.RowHeights(3), c.alto) << c.escala;
+        EXPECT_EQ(rejilla.DefaultRowHeight(), c.alto) << c.escala;
+        EXPECT_EQ(rejilla.Ancho_Barra_Vertical(), c.barra_vertical) << c.escala;
+        EXPECT_EQ(rejilla.Alto_Barra_Horizontal(), c.barra_horizontal) << c.escala;
+        rejilla.Set_Geometria(QRect(0, 0, 2000, 2000));
+        rejilla.Set_AjustarTamaño(true);
+        EXPECT_EQ(rejilla.Width(), 2 + 2 * (c.ancho + 1) + c.barra_vertical) << c.escala;
+        EXPECT_EQ(rejilla.Height(), 2 + 4 * (c.alto + 1) + c.barra_horizontal) << c.escala;
+        EXPECT_EQ(rejilla.Ancho_Cliente(), rejilla.Width() - 2 - c.barra_vertical) << c.escala;
+    }
+}
+
 TEST(Desplazamiento, AjustarSeleccionLlenaElControl)
 {
     // 10 columnas de 64 + línea: 65 cada una; el control mide 2 + 17 + 4 × 65.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // 16/12/2026 09:05:03 UTC
@@ -71,6 +73,29 @@ TEST(Texto_Fecha_Hora, Formatos_De_La_Configuracion_En_UTC)
     // El momento no pasa a la hora local aunque la zona del sistema sea otra.
     EXPECT_EQ(Texto_Fecha_Hora(0, Patron_Fecha_Hora(QStringLiteral("ddddd tt"), españa), españa),
               QStringLiteral("1/1/70 0:00:00"));
+}
+
+// La última columna visible llena el área de celdas a cualquier escala de la letra, sin pasarse:
+// su ancho se guarda con la letra de diseño y se lee en píxeles.
+TEST(Ultima_Columna, Llena_El_Ancho_A_Cualquier_Escala)
+{
+    for (const double escala : {1.0, 13.0 / 9.0, 1.5, 2.0}) {
+        tipo_rejilla rejilla(4, 3);
+        rejilla.ScrollBars = ssVertical;
+        rejilla.Set_Escala(escala);
+        rejilla.Set_ColWidths(0, -1);
+        rejilla.Set_ColWidths(1, 120);
+        rejilla.Set_ColWidths(2, 75);
+        for (const int ancho : {601, 757, 900}) {
+            rejilla.Set_Width(ancho);
+            Logica_Historico_de_Alertas::Ajustar_Ultima_Columna(rejilla);
+            int ocupado = 0;
+            for (int c = 0; c < rejilla.ColCount(); ++c)
+                ocupado += rejilla.Extension_Columna(c);
+            EXPECT_LE(ocupado, rejilla.Ancho_Cliente()) << escala << " " << ancho;
+            EXPECT_GE(ocupado, rejilla.Ancho_Cliente() - int(std::ceil(escala))) << escala << " " << ancho;
+        }
+    }
 }
 
 TEST_F(Historico, Sin_Alertas_Las_Dos_Rejillas_Tienen_Una_Fila_Vacia)

@@ -103,7 +103,8 @@ void Comprobar(const QWidget &control, const QWidget &ventana, const QString &te
                             texto, medida.necesario.width(), ancho, medida.necesario.height(), alto});
 }
 
-// Las celdas de una rejilla, cada una en el ancho de su columna, con la letra con que se pinta.
+// Las celdas de una rejilla, cada una en el ancho de su columna y el alto de su fila, con la letra
+// con que se pinta.
 void Comprobar_Rejilla(TStringGridAvanzado &rejilla, std::vector<tipo_texto_cortado> &cortados)
 {
     const tipo_medidor_qt medidor;
@@ -117,12 +118,13 @@ void Comprobar_Rejilla(TStringGridAvanzado &rejilla, std::vector<tipo_texto_cort
                 columna, fila, {0, 0, rejilla.ColWidths(columna), rejilla.RowHeights(fila)}, estado, medidor);
             if (d.texto.isEmpty() || d.wordwrap || d.es_foto)
                 continue;
-            // Solo el ancho: el alto de las filas es el fijado para cada rejilla.
+            // La fila crece con la letra: la línea del texto cabe en el alto de la celda.
             const int ancho = medidor.Ancho_Texto(d.fuente, d.texto);
-            if (ancho > d.rect_texto.Ancho())
+            const int alto = medidor.Alto_Texto(d.fuente, d.texto);
+            if (ancho > d.rect_texto.Ancho() || alto > d.alto)
                 cortados.push_back(
                     {QStringLiteral("%1[%2,%3]").arg(rejilla.objectName()).arg(columna).arg(fila), d.texto,
-                     ancho, d.rect_texto.Ancho(), 0, d.rect_texto.Alto()});
+                     ancho, d.rect_texto.Ancho(), alto, d.alto});
         }
 }
 

@@ -2,7 +2,7 @@
 // Textos que no caben en su control: de cada etiqueta, botón, casilla y título de grupo que se
 // ve, el ancho y el alto que pide su texto con la letra del control frente al sitio que tiene
 // (su área de contenido, recortada por los controles que lo contienen); y de cada celda de las
-// rejillas, su texto frente al ancho de su columna.
+// rejillas, su texto frente al ancho de su columna y al alto de su fila.
 
 #include <QString>
 #include <QWidget>
