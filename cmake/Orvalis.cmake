@@ -62,3 +62,48 @@ function(orvalis_prueba nombre)
     set_tests_properties(${nombre} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
+
+# Cabeceras precompiladas: las de Qt y de la biblioteca estándar que incluyen casi todas las
+# fuentes se compilan una vez para src/ y tools/ y otra para tests/ (que compilan con otras
+# definiciones de Qt), y cada objetivo de esas carpetas reutiliza la suya (REUSE_FROM). GCC solo
+# acepta la cabecera precompilada si cada macro definida al hacerla lo está igual al usarla:
+# cada objetivo lleva también las definiciones de los módulos del origen (de más no molestan).
+# Los fuzzers (ORVALIS_FUZZ, clang con otra instrumentación) se compilan sin ellas.
+option(ORVALIS_PCH "Compilar con cabeceras precompiladas" ON)
+set(ORVALIS_CABECERAS_PRECOMPILADAS
+    <algorithm> <array> <cstdint> <functional> <memory> <optional> <string> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QList> <QObject> <QString>
+    <QStringList> <QTimer> <QVariant> <QApplication> <QLabel> <QPushButton> <QWidget>
+    <QSqlDatabase> <QSqlQuery> <QTcpSocket>)
+set(ORVALIS_MODULOS_PRECOMPILADOS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network)
+set(ORVALIS_DEFINICIONES_PRECOMPILADAS QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_SQL_LIB QT_NETWORK_LIB)
+
+# orvalis_origen_precompiladas(ORIGEN [cabecera ...]): el objetivo que compila las cabeceras, con
+# las definiciones de la carpeta desde la que se llama.
+function(orvalis_origen_precompiladas origen)
+  set(fuente ${CMAKE_CURRENT_BINARY_DIR}/${origen}.cpp)
+  file(CONFIGURE OUTPUT ${fuente} CONTENT "// Solo lleva las cabeceras precompiladas.\n")
+  add_library(${origen} STATIC ${fuente})
+  target_link_libraries(${origen} PRIVATE ${ORVALIS_MODULOS_PRECOMPILADOS})
+  target_precompile_headers(${origen} PRIVATE ${ORVALIS_CABECERAS_PRECOMPILADAS} ${ARGN})
+endfunction()
+
+# orvalis_usar_precompiladas(ORIGEN CARPETA ...): los objetivos compilados de esas carpetas (y de
+# sus subcarpetas) que enlazan algo (Qt, con él -fPIC) reutilizan las cabeceras de ORIGEN.
+function(orvalis_usar_precompiladas origen)
+  foreach(carpeta IN LISTS ARGN)
+    get_directory_property(objetivos DIRECTORY ${carpeta} BUILDSYSTEM_TARGETS)
+    foreach(objetivo IN LISTS objetivos)
+      get_target_property(tipo ${objetivo} TYPE)
+      get_target_property(enlaza ${objetivo} LINK_LIBRARIES)
+      if(NOT objetivo STREQUAL origen AND enlaza AND tipo MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        target_precompile_headers(${objetivo} REUSE_FROM ${origen})
+        target_compile_definitions(${objetivo} PRIVATE ${ORVALIS_DEFINICIONES_PRECOMPILADAS})
+      endif()
+    endforeach()
+    get_directory_property(subcarpetas DIRECTORY ${carpeta} SUBDIRECTORIES)
+    if(subcarpetas)
+      orvalis_usar_precompiladas(${origen} ${subcarpetas})
+    endif()
+  endforeach()
+endfunction()

@@ -52,6 +52,12 @@ if [ ${#fuentes[@]} -eq 0 ]; then
   exit 0
 fi
 echo "clang-tidy: ${#fuentes[@]} fuentes."
+# Las cabeceras precompiladas de gcc (ORVALIS_PCH) no le sirven a clang, que las tomaría al ver
+# su -include: revisa con una copia de la base de compilación sin ellas; cada fuente incluye lo
+# suyo, así que lo que falte se ve aquí.
+sin_precompiladas=$(mktemp -d)
+trap 'rm -rf "$sin_precompiladas"' EXIT
+sed -E 's# -Winvalid-pch##g; s# -include [^ ]*/cmake_pch\.hxx##g' "$base_datos" >"$sin_precompiladas/compile_commands.json"
 # -Wno-unknown-warning-option: clang no conoce algunos avisos de gcc de la compilación.
 printf '%s\n' "${!fuentes[@]}" | sort |
-  xargs -P "$(nproc)" -n 1 clang-tidy -p "$compilacion" --quiet --extra-arg=-Wno-unknown-warning-option
+  xargs -P "$(nproc)" -n 1 clang-tidy -p "$sin_precompiladas" --quiet --extra-arg=-Wno-unknown-warning-option
