@@ -15,9 +15,18 @@ if(ORVALIS_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Con sanitizers, la información de depuración mínima (-g1, la última -g manda): sus trazas solo
+# necesitan funciones, ficheros y líneas, y así se compila y se enlaza bastante menos.
 if(ORVALIS_SANITIZERS)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Enlazador: lld, si está (paquete lld), enlaza los más de cien programas de las pruebas, los
+# bancos y las herramientas en una fracción del tiempo de ld de binutils.
+find_program(ORVALIS_LLD ld.lld)
+if(ORVALIS_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 set(ORVALIS_SUPRESIONES ${CMAKE_SOURCE_DIR}/tests/sanitizers)
