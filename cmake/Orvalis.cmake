@@ -29,6 +29,18 @@ if(ORVALIS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Compilación por lotes: cada objetivo compila sus fuentes en grupos de ocho, cada grupo como
+# una sola unidad, y las cabeceras y las funciones en línea que comparten se compilan una vez por
+# grupo. Por eso dos fuentes de un mismo objetivo no repiten nombres en sus espacios anónimos ni
+# en sus funciones static. -DORVALIS_UNITY=OFF compila fuente a fuente.
+# En un lote gcc toma cada fuente por una cabecera: una clase con enlace externo no guarda
+# miembros de un tipo del espacio anónimo (-Wsubobject-linkage). Una fuente que incluye una
+# cabecera de sistema que define macros con nombres corrientes (Xlib: Bool, None, Status) se
+# compila aparte (SKIP_UNITY_BUILD_INCLUSION).
+option(ORVALIS_UNITY "Compilar las fuentes de cada objetivo por lotes" ON)
+set(CMAKE_UNITY_BUILD ${ORVALIS_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+
 set(ORVALIS_SUPRESIONES ${CMAKE_SOURCE_DIR}/tests/sanitizers)
 # intercept_tls_get_addr=0: el interceptor de __tls_get_addr de los sanitizers de GCC 12 toma
 # a veces un bloque de TLS dinámica por una cabecera de glibc antigua y el rastreador de

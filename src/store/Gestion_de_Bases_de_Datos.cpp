@@ -170,9 +170,8 @@ QString Texto_Estado_Motor(const std::intptr_t *estado)
     return lineas.join(QLatin1String(" - "));
 }
 
-namespace {
-
-// Una sentencia preparada con la API del motor y los parámetros que describe.
+// Una sentencia preparada con la API del motor y los parámetros que describe (fuera del espacio
+// anónimo, como tipo_sentencias_motor, que la guarda).
 struct tipo_sentencia_motor {
     isc_stmt_handle asa = 0;
     std::unique_ptr<XSQLDA, decltype(&std::free)> parametros{nullptr, &std::free};
@@ -180,6 +179,8 @@ struct tipo_sentencia_motor {
     std::vector<std::vector<std::int64_t>> datos;
     std::vector<short> nulos;
 };
+
+namespace {
 
 XSQLDA *Nuevo_XSQLDA(short numero)
 {
