@@ -36,13 +36,33 @@ else
   mapfile -t cambiados < <(git diff --name-only --diff-filter=ACMR "$base" HEAD -- '*.cpp' '*.h')
 fi
 
+# La base de compilación que lee clang-tidy, en una carpeta temporal: sin las cabeceras
+# precompiladas de gcc (ORVALIS_PCH), que clang no puede leer y tomaría al ver su -include, y con
+# una entrada por fuente en vez de una por lote (ORVALIS_UNITY). Cada fuente se revisa sola, con
+# lo que ella incluye: lo que solo compila gracias a las precompiladas o a otra fuente de su lote
+# se ve aquí.
+revision=$(mktemp -d)
+trap 'rm -rf "$revision"' EXIT
+python3 - "$base_datos" "$revision/compile_commands.json" <<'FIN'
+import json, re, sys
+entradas = []
+for entrada in json.load(open(sys.argv[1], encoding="utf-8")):
+    orden = re.sub(r" -Winvalid-pch| -include \S*/cmake_pch\.hxx", "", entrada["command"])
+    lote = entrada["file"]
+    fuentes = [lote]
+    if re.search(r"/Unity/unity_[0-9]+_cxx\.(cxx|cpp)$", lote):
+        fuentes = re.findall(r'^#include "(.*)"$', open(lote, encoding="utf-8").read(), re.M)
+    entradas += [dict(entrada, file=fuente, command=orden.replace(lote, fuente)) for fuente in fuentes]
+json.dump(entradas, open(sys.argv[2], "w", encoding="utf-8"), indent=2, ensure_ascii=False)
+FIN
+
 # Cada cabecera se revisa a través del .cpp del mismo nombre; solo cuenta lo que se compila aquí
 # (los fuzzers, por ejemplo, solo con clang).
 declare -A fuentes=()
 for fichero in "${cambiados[@]}"; do
   cpp="${fichero%.h}"
   cpp="${cpp%.cpp}.cpp"
-  if [ -f "$cpp" ] && grep -qF "\"file\": \"$raiz/$cpp\"" "$base_datos"; then
+  if [ -f "$cpp" ] && grep -qF "\"file\": \"$raiz/$cpp\"" "$revision/compile_commands.json"; then
     fuentes["$cpp"]=1
   fi
 done
@@ -54,4 +74,4 @@ fi
 echo "clang-tidy: ${#fuentes[@]} fuentes."
 # -Wno-unknown-warning-option: clang no conoce algunos avisos de gcc de la compilación.
 printf '%s\n' "${!fuentes[@]}" | sort |
-  xargs -P "$(nproc)" -n 1 clang-tidy -p "$compilacion" --quiet --extra-arg=-Wno-unknown-warning-option
+  xargs -P "$(nproc)" -n 1 clang-tidy -p "$revision" --quiet --extra-arg=-Wno-unknown-warning-option

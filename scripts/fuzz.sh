@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compila los fuzzers del protocolo con clang-14 (libFuzzer + AddressSanitizer) en build/fuzz
 # y ejecuta cada uno unos segundos sobre su corpus de tests/fuzz/corpus. Sale con error si
-# alguno encuentra un fallo; el caso que lo provoca queda en build/fuzz/fallos/.
+# alguno encuentra un fallo; el caso que lo provoca queda en build/fuzz/fallos/. Con --compilar,
+# solo los compila.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$raiz"
@@ -11,6 +12,7 @@ compilacion=build/fuzz
 cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$compilacion" --target fuzz_descifrar fuzz_traza fuzz_lectores -j"$(nproc)"
+if [ "${1:-}" = --compilar ]; then exit 0; fi
 
 mkdir -p "$compilacion/fallos"
 fallidos=()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PAQUETES=(
   # compilación
-  build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev clang-format clang-tidy
+  build-essential cmake ninja-build pkg-config ccache lld clang-14 libclang-rt-14-dev clang-format clang-tidy
   # interfaz y base de datos (Qt 6 con el controlador QIBASE)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-ibase libgl-dev
   # Firebird 3: motor embebido, cliente, cabeceras y utilidades; el servidor, para las pruebas

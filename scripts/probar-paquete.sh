@@ -4,7 +4,8 @@
 # quedan, con su motivo, en paquete/lintian-avisos.txt), lo instala con apt-get, comprueba que
 # el programa instalado llega a la pantalla de registro en un servidor X virtual arrancado por
 # un usuario corriente (creado para la prueba y borrado al final), quita el paquete y comprueba
-# que no queda nada suyo fuera de los datos de ese usuario. Necesita root o sudo.
+# que no queda nada suyo fuera de los datos de ese usuario. Necesita root o sudo. Con --compilar,
+# solo compila lo que lleva el paquete.
 set -euo pipefail
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$raiz"
@@ -16,6 +17,7 @@ compilacion=build/programa
 cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF >/dev/null
 # Solo lo que lleva el paquete (cpack con Ninja no compila nada: instala lo que ya está hecho).
 cmake --build "$compilacion" -j"$(nproc)" --target orvalis orvalis-instalar orvalis_paquete_documentos
+if [ "${1:-}" = --compilar ]; then exit 0; fi
 rm -f "$compilacion"/orvalis_*.deb
 (cd "$compilacion" && cpack -G DEB >/dev/null)
 paquete=$(ls "$raiz/$compilacion"/orvalis_*_amd64.deb)

@@ -16,12 +16,43 @@ cmake -S . -B "$compilacion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVALIS_SANITIZERS=ON -DORVALIS_WERROR=ON -DORVALIS_BENCHMARKS=ON
 cmake --build "$compilacion" -j"$(nproc)"
 
+# Mientras se revisa y se prueba, en segundo plano y con la prioridad más baja (solo con la CPU
+# que dejan clang-tidy, un fuzzer que ocupa un núcleo y las pruebas, que esperan mucho a sus
+# servidores y ventanas), se compilan los fuzzers (clang, build/fuzz) y el programa sin
+# sanitizers con lo que lleva el paquete (build/programa). Cada compilación deja su salida en un
+# registro que se muestra si falla.
+declare -A segundo_plano=()
+en_segundo_plano() {
+  local nombre=$1
+  shift
+  setsid -w nice -n 19 "$@" >"build/$nombre.log" 2>&1 &
+  segundo_plano[$nombre]=$!
+}
+esperar() {
+  local nombre=$1
+  if ! wait "${segundo_plano[$nombre]}"; then
+    cat "build/$nombre.log" >&2
+    echo "Falló la compilación en segundo plano: $nombre" >&2
+    exit 1
+  fi
+  unset "segundo_plano[$nombre]"
+}
+parar_segundo_plano() {
+  for proceso in "${segundo_plano[@]}"; do kill -- "-$proceso" 2>/dev/null || true; done
+}
+trap parar_segundo_plano EXIT
+if [ -f scripts/fuzz.sh ]; then
+  en_segundo_plano compilacion-fuzz bash scripts/fuzz.sh --compilar
+fi
+en_segundo_plano compilacion-programa bash scripts/probar-paquete.sh --compilar
+
 # clang-tidy sobre lo que han tocado los últimos commits; la revisión completa es
 # `bash scripts/clang-tidy.sh build/pruebas --completo`.
 bash scripts/clang-tidy.sh "$compilacion"
 
 # Fuzzers de los lectores de mensajes, con tiempo acotado.
 if [ -f scripts/fuzz.sh ]; then
+  esperar compilacion-fuzz
   bash scripts/fuzz.sh
 fi
 
@@ -30,9 +61,8 @@ ctest --test-dir "$compilacion" --output-on-failure -j"$(nproc)"
 # Las pruebas del programa instalado que más dependen de los tiempos, otra vez con el programa
 # de la compilación sin sanitizers de la demostración (scripts/ejecutar.sh): un programa rápido
 # destapa carreras que el lento esconde.
+esperar compilacion-programa
 programa=build/programa
-cmake -S . -B "$programa" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TESTS=OFF
-cmake --build "$programa" -j"$(nproc)" --target orvalis
 ORVALIS_PROGRAMA_PRUEBAS="$raiz/$programa/src/program/orvalis" \
   ctest --test-dir "$compilacion" --output-on-failure \
     -R '^(prueba_actualizacion_programa|prueba_ciclo_vida|prueba_programa_dos_direcciones)$'

@@ -15,8 +15,9 @@
 #include <QShowEvent>
 
 namespace {
-const QString _TEXTO_SIN_CONEXION = QStringLiteral("No se ha podido conectar con el servidor. Por favor, "
-                                                   "revise su conexión con internet y pulse \"Reintentar\"");
+const QString _TEXTO_DATOS_SIN_CONEXION =
+    QStringLiteral("No se ha podido conectar con el servidor. Por favor, "
+                   "revise su conexión con internet y pulse \"Reintentar\"");
 const QString _TEXTO_NO_DISPONIBLE = QStringLiteral(" (no disponible)");
 const QColor _COLOR_PULSADO(0, 128, 0);
 const QColor _COLOR_SUELTO(224, 224, 224);
@@ -66,7 +67,7 @@ TF_Recoger_Datos_de_Cliente::TF_Recoger_Datos_de_Cliente(
         Preparar_Boton(boton, _COLOR_BOTON_SALIR);
     Asignar_Imagen_a_TImages(this, QStringLiteral("I_Logo01"), vg_configuracion_alertas.logo[2].Imagen());
     consulta = std::make_unique<tipo_consulta_servidor>(panel, ui->P_Cargando_Sectores, T_Consultar_Servidor,
-                                                        _TEXTO_SIN_CONEXION);
+                                                        _TEXTO_DATOS_SIN_CONEXION);
 
     T_Consultar_Servidor->setObjectName(QStringLiteral("T_Consultar_Servidor"));
     T_Consultar_Servidor->setInterval(100);
