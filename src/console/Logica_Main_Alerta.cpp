@@ -169,9 +169,6 @@ tipo_resultado_alerta Logica_Main::L_AlertaClick()
         qCCritical(log_consola, "La alerta %d ha salido sin ningún celular", alerta_activa.id_alerta);
         efectos.Avisar_Usuario(QString::fromUtf8(_TEXTO_ALERTA_SIN_CELULARES));
     }
-    // Las claves de la siguiente, ya con la alerta en camino.
-    Reservar_Id_Alerta();
-    Preparar_Alerta();
     return tipo_resultado_alerta::Lanzada;
 }
 
@@ -230,6 +227,12 @@ void Logica_Main::T_Fin_Hilo_AlertaTimer()
     Apagar(T_Fin_Hilo_Alerta);
     Liberar(alerta_real);
     efectos.Conversacion_Terminada(datos);
+    // Las claves y las sentencias de la siguiente, cuando esta ya ha salido: mientras el
+    // trabajador conecta y envía, el hilo principal no escribe en el disco ni le quita
+    // procesador. La siguiente alerta no llega antes de un minuto, y si llegara sin ellas las
+    // tomaría ella misma.
+    Reservar_Id_Alerta();
+    Preparar_Alerta();
 }
 
 void Logica_Main::T_Permitir_Nueva_AlertaTimer()

@@ -1,9 +1,14 @@
 #include "Logica_Primero_MainForm.h"
 #include "NXA_Alerta_PC.h"
 
+QString Prefijo_Programas_Apartados(const QString &nombre_programa)
+{
+    return nombre_programa + QStringLiteral("20");
+}
+
 QString Patron_Programas_Apartados(const QString &nombre_programa)
 {
-    return nombre_programa + QStringLiteral("20") + QString(QStringLiteral("[0-9]")).repeated(12);
+    return Prefijo_Programas_Apartados(nombre_programa) + QString(QStringLiteral("[0-9]")).repeated(12);
 }
 
 bool Pantalla_Suficiente(const QSize &pantalla)

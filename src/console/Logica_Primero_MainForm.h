@@ -18,7 +18,8 @@ inline constexpr char _TEXTO_PANTALLA_PEQUENA[] = "resolución de pantalla demas
 inline constexpr char _TEXTO_SIN_SERVICIO_BASE_DATOS[] = "no se encuentra S.B.D.";
 
 // Programas apartados por una actualización: el nombre del programa seguido de la fecha y
-// hora local en catorce cifras ("orvalis20240331153000").
+// hora local en catorce cifras ("orvalis20240331153000"). Todos empiezan por el prefijo.
+QString Prefijo_Programas_Apartados(const QString &nombre_programa);
 QString Patron_Programas_Apartados(const QString &nombre_programa);
 
 bool Pantalla_Suficiente(const QSize &pantalla);

@@ -33,7 +33,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -299,9 +301,8 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
     connect(T_Estado_Alarma, &QTimer::timeout, this, &TF_Main::Estado_Alarma);
     T_Estado_Alarma->start(_INTERVALO_ESTADO_ALARMA);
     // Lo que no hace falta para que la primera ventana se vea se hace tras la primera vuelta
-    // del bucle de mensajes, cuando ya se ha mostrado: la información de red del sistema con
-    // la primera evaluación del estado, que la espera, y el trabajo que adelanta la primera
-    // alerta (sin él la tecla funciona igual).
+    // del bucle de mensajes, cuando ya se ha mostrado: la primera evaluación del estado y el
+    // trabajo que adelanta la primera alerta (sin él la tecla funciona igual).
     QTimer::singleShot(0, this, [this] {
         QTimer::singleShot(0, this, [this] {
             if (cerrada)
@@ -312,14 +313,36 @@ void TF_Main::Preparar_Estado_Alarma(TF_Consultas_BD &bd)
     });
 }
 
-void TF_Main::Preparar_Red()
+// La red según el sistema solo cambia el estado cuando ninguna dirección del servidor de
+// alertas responde; hasta que una ha fallado sin que otra responda no se pregunta, y sus
+// complementos (con la biblioteca de red de GLib, su hilo y unos megas de memoria) no se
+// cargan mientras el servicio contesta.
+tipo_red_estado TF_Main::Estado_Red()
 {
-    if (red_preparada)
-        return;
-    red_preparada = true;
-    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    const auto &direcciones = servidores.direcciones;
+    const auto hay = [&direcciones](tipo_direccion_estado buscado) {
+        return std::find(direcciones.begin(), direcciones.end(), buscado) != direcciones.end();
+    };
+    if (!red_preparada && (hay(tipo_direccion_estado::Responde) || !hay(tipo_direccion_estado::No_Responde)))
+        return tipo_red_estado::Desconocida;
+    if (!std::exchange(red_preparada, true) &&
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 &TF_Main::Pedir_Evaluacion_Estado);
+    const QNetworkInformation *red = QNetworkInformation::instance();
+    if (red == nullptr)
+        return tipo_red_estado::Desconocida;
+    switch (red->reachability()) {
+    case QNetworkInformation::Reachability::Online:
+        return tipo_red_estado::Conectada;
+    case QNetworkInformation::Reachability::Disconnected:
+    case QNetworkInformation::Reachability::Local:
+    case QNetworkInformation::Reachability::Site:
+        return tipo_red_estado::Desconectada;
+    case QNetworkInformation::Reachability::Unknown:
+        break;
+    }
+    return tipo_red_estado::Desconocida;
 }
 
 void TF_Main::Aviso_Copia_Restaurada(const QString &fecha)
@@ -331,7 +354,7 @@ void TF_Main::Aviso_Copia_Restaurada(const QString &fecha)
 void TF_Main::Pedir_Evaluacion_Estado()
 {
     // Antes de la primera evaluación no hace falta pedir otra.
-    if (evaluacion_pendiente || cerrada || !red_preparada)
+    if (evaluacion_pendiente || cerrada || !primera_evaluacion_hecha)
         return;
     evaluacion_pendiente = true;
     QTimer::singleShot(0, this, [this] {
@@ -342,7 +365,7 @@ void TF_Main::Pedir_Evaluacion_Estado()
 
 tipo_estado_alarma TF_Main::Estado_Alarma()
 {
-    Preparar_Red();
+    primera_evaluacion_hecha = true;
     evaluacion_pendiente = false;
     tipo_estado_alarma estado = Evaluar_Estado_Alarma(Entradas_Estado_Alarma());
     Mostrar_Estado_Alarma(estado);
@@ -365,21 +388,7 @@ tipo_entradas_estado_alarma TF_Main::Entradas_Estado_Alarma()
     entradas.copia_restaurada = copia_restaurada;
     entradas.servidores = servidores;
     entradas.servidores.nombres = vg_direccion_IP_externa__servidor_alertas;
-    entradas.red = tipo_red_estado::Desconocida;
-    if (const QNetworkInformation *red = QNetworkInformation::instance()) {
-        switch (red->reachability()) {
-        case QNetworkInformation::Reachability::Online:
-            entradas.red = tipo_red_estado::Conectada;
-            break;
-        case QNetworkInformation::Reachability::Disconnected:
-        case QNetworkInformation::Reachability::Local:
-        case QNetworkInformation::Reachability::Site:
-            entradas.red = tipo_red_estado::Desconectada;
-            break;
-        case QNetworkInformation::Reachability::Unknown:
-            break;
-        }
-    }
+    entradas.red = Estado_Red();
     acuse = logica->Acuse(vg_configuracion_alerta_pc.mostrar_acuse_alerta);
     entradas.ultima_alerta_sin_avisar = acuse.acuse == tipo_acuse::Sin_Avisar;
     const QString &impresora = vg_configuracion_alerta_pc.nombre_impresora_POS;

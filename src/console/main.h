@@ -141,7 +141,7 @@ private:
 
     // Estado de la alarma.
     void Preparar_Estado_Alarma(TF_Consultas_BD &bd);
-    void Preparar_Red();
+    tipo_red_estado Estado_Red();
     tipo_entradas_estado_alarma Entradas_Estado_Alarma();
     tipo_tecla_estado Estado_Tecla(bool pantalla_de_datos_visible);
     void Comprobar_Impresora(const QString &impresora);
@@ -171,6 +171,7 @@ private:
     tipo_estado_acuse acuse;          // el de la última evaluación
     tipo_estado_acuse acuse_mostrado; // el que se ve en el icono y el logotipo
     bool evaluacion_pendiente = false;
+    bool primera_evaluacion_hecha = false;
     bool red_preparada = false; // la información de red del sistema ya se ha pedido
     bool base_datos_escribe = true;
     QString copia_restaurada;

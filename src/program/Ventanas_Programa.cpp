@@ -22,6 +22,7 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -104,9 +105,17 @@ bool tipo_ventanas_programa::Crear(QString &error)
         error.clear();
     }
     // Los programas que apartó una actualización: la versión nueva ya arrancó y tiene su base.
+    // Casi nunca hay ninguno: se buscan por su prefijo y solo si hay alguno se borran por su
+    // patrón, que se compila como expresión regular (medio mega de memoria para nada).
     const QFileInfo programa(QCoreApplication::applicationFilePath());
-    Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
-                    Patron_Programas_Apartados(programa.fileName()), false);
+    const QString prefijo = Prefijo_Programas_Apartados(programa.fileName());
+    QDirIterator carpeta(programa.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    bool hay_apartados = false;
+    while (!hay_apartados && carpeta.hasNext())
+        hay_apartados = carpeta.nextFileInfo().fileName().startsWith(prefijo);
+    if (hay_apartados)
+        Borrar_Ficheros(programa.absolutePath() + QLatin1Char('/'),
+                        Patron_Programas_Apartados(programa.fileName()), false);
     Rellenar_Direcciones_Servidores();
     copias = std::make_unique<tipo_copias_automaticas>(vg_ajustes_instalacion.ubicacion_base_datos(),
                                                        vg_ajustes_instalacion.usuario_base_datos,

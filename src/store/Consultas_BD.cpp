@@ -90,8 +90,13 @@ void tipo_logotipo::Asignar(tipo_objeto_binario datos)
 
 const QImage &tipo_logotipo::Imagen() const
 {
-    if (!imagen)
-        imagen = bytes ? QImage::fromData(*bytes) : QImage();
+    if (!imagen) {
+        // Los logotipos se guardan en JPEG: con el formato dicho, Qt no carga todos sus
+        // complementos de imagen para adivinarlo. Uno guardado en otro formato se adivina.
+        imagen = bytes ? QImage::fromData(*bytes, "JPEG") : QImage();
+        if (imagen->isNull() && bytes)
+            imagen = QImage::fromData(*bytes);
+    }
     return *imagen;
 }
 

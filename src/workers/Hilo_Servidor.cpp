@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QMutex>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWaitCondition>
@@ -54,6 +55,17 @@ struct tipo_aviso_descartada {
 };
 
 constexpr int _MILISEGUNDOS_ENTRE_MIRADAS = 20;
+
+// Una conexión directa con el servidor, sin el proxy del sistema: Qt preguntaría por él en cada
+// conexión (libproxy tarda decenas de milisegundos, y más la primera vez), y un proxy de
+// navegación del escritorio desviaría la alerta por un túnel que casi ninguno abre a estos
+// puertos.
+std::unique_ptr<QTcpSocket> Socket_Directo()
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    return socket;
+}
 
 // La última dirección que respondió bien, por puerto. La escriben los trabajadores.
 QMutex mutex_preferidas;
@@ -172,7 +184,7 @@ struct tipo_hilo_servidor::tipo_reparto_en_curso {
         i->direccion = direccion;
         i->destino =
             direcciones[static_cast<std::size_t>(direccion)] + QLatin1Char(':') + QString::number(puerto);
-        i->socket = std::make_unique<QTcpSocket>();
+        i->socket = Socket_Directo();
         QTcpSocket *const socket = i->socket.get();
         QObject::connect(socket, &QTcpSocket::connected, &bucle, [this, i] { Conectado(*i); });
         QObject::connect(socket, &QTcpSocket::readyRead, &bucle, [this, i] { Llegan_Datos(*i); });
@@ -519,7 +531,7 @@ tipo_resultado_peticion tipo_hilo_servidor::Peticion_Repartida(
 bool tipo_hilo_servidor::Conectar_Direccion(const QString &host, quint16 puerto)
 {
     Cerrar_Conexion();
-    IdTCP_Cliente = std::make_unique<QTcpSocket>();
+    IdTCP_Cliente = Socket_Directo();
     QTcpSocket &socket = *IdTCP_Cliente;
     QEventLoop bucle;
     QObject::connect(&socket, &QTcpSocket::connected, &bucle, &QEventLoop::quit);
