@@ -53,15 +53,16 @@ $SUDO useradd -m -s /bin/bash "$usuario"
 ejecucion=$(mktemp -d /tmp/orvalis-paquete-XXXXXX)
 $SUDO chown "$usuario" "$ejecucion"
 $SUDO chmod 700 "$ejecucion"
-# --estado y --alerta preguntan a la copia en marcha (no hay ninguna: código 2) sin instalar nada.
-for orden in --estado --alerta; do
+# --estado, --alerta y --salir hablan con la copia en marcha (no hay ninguna: código 2) sin
+# instalar nada.
+for orden in --estado --alerta --salir; do
   codigo=0
   $SUDO runuser -u "$usuario" -- env -i HOME="/home/$usuario" PATH=/usr/bin:/bin \
     XDG_RUNTIME_DIR="$ejecucion" orvalis "$orden" >/dev/null 2>&1 || codigo=$?
   [ "$codigo" -eq 2 ] || { echo "orvalis $orden sin copia en marcha salió con $codigo" >&2; exit 1; }
 done
 if $SUDO test -e "/home/$usuario/.local/share/orvalis"; then
-  echo "orvalis --estado/--alerta han creado la instalación del usuario" >&2
+  echo "orvalis --estado/--alerta/--salir han creado la instalación del usuario" >&2
   exit 1
 fi
 # La ventana de registro mide 620 × 430; cualquier otra ventana (un mensaje de error) no vale.

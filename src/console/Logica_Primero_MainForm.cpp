@@ -54,6 +54,8 @@ tipo_accion_mensaje Accion_de_Mensaje(unsigned id_mensaje, std::uint64_t wParam)
         return tipo_accion_mensaje::Restaurar;
     case _CM_CONSULTAR_ESTADO:
         return tipo_accion_mensaje::Estado;
+    case _CM_SALIR:
+        return tipo_accion_mensaje::Salir;
     default:
         return tipo_accion_mensaje::Ninguna;
     }

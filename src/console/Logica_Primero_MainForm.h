@@ -41,7 +41,7 @@ struct tipo_arranque_visible {
 };
 tipo_arranque_visible Arranque_Visible(tipo_primera_ventana primera, bool primera_ventana_oculta);
 
-enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado };
+enum class tipo_accion_mensaje { Ninguna, Alerta, Prueba_Teclado, Restaurar, Estado, Salir };
 
 // Lo que el filtro de la aplicación hace con un mensaje propio (tecla global o petición de
 // otra copia del programa).

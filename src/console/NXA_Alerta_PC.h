@@ -9,6 +9,8 @@ inline constexpr unsigned _CM_RESTAURAR_APLICACION = _WM_APP + 101;
 inline constexpr unsigned _CM_LANZAR_ALERTA = _WM_APP + 102;
 // Petición de `orvalis --estado`: el estado de la alarma y sus motivos.
 inline constexpr unsigned _CM_CONSULTAR_ESTADO = _WM_APP + 103;
+// Petición de `orvalis --salir`: cerrar el programa como su "Salir".
+inline constexpr unsigned _CM_SALIR = _WM_APP + 104;
 
 // Números de las teclas globales.
 inline constexpr int _CODIGO_TECLA_ALERTA = 77;

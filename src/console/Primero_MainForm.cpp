@@ -75,6 +75,11 @@ bool TF_Primero_MainForm::AppMessage(QObject *objeto, QEvent *evento)
             mensaje->Responder(estado.armada ? 0 : 1, texto);
         }
         break;
+    case tipo_accion_mensaje::Salir:
+        mensaje->Responder(0, QStringLiteral("Orvalis PC se cierra"));
+        if (Salir)
+            Salir();
+        break;
     case tipo_accion_mensaje::Ninguna:
         break;
     }

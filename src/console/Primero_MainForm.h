@@ -40,6 +40,7 @@ public:
     std::function<bool()> Restaurar;                         // true: la consola vuelve de fuera
     std::function<tipo_estado_alarma()> Consultar_Estado;
     std::function<QString()> Consultar_Ultima_Alerta; // cómo acabó la última alerta real
+    std::function<void()> Salir;                      // `orvalis --salir`: el cierre de "Salir"
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

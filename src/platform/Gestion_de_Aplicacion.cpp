@@ -54,7 +54,8 @@ struct tipo_orden {
     }
 };
 
-// Nieto que ejecuta el programa: señales por defecto, descriptores cerrados, entrada nula.
+// Nieto que ejecuta el programa: señales por defecto, descriptores cerrados, entrada nula. Por
+// el aviso escribe su número de proceso y, si exec falla, el error.
 [[noreturn]] void Ejecutar_en_Hijo(char *const argumentos[], char *const entorno[], int nulo, int aviso)
 {
     sigset_t ninguna;
@@ -71,6 +72,9 @@ struct tipo_orden {
         aviso = 3;
     }
     close_range(4, ~0U, 0);
+    // Antes, su número: quien arranca el programa lo vigila.
+    const pid_t propio = getpid();
+    [[maybe_unused]] const ssize_t anotado = write(aviso, &propio, sizeof(propio));
     execve(argumentos[0], argumentos, entorno);
     const int error = errno;
     [[maybe_unused]] const ssize_t escritos = write(aviso, &error, sizeof(error));
@@ -201,7 +205,7 @@ bool Esperar_Bytes(QLocalSocket &conexion, qint64 cantidad, const QDeadlineTimer
 } // namespace
 
 bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion, const QString &argumentos,
-                         bool oculto)
+                         bool oculto, qint64 *proceso)
 {
     const QString programa = camino + nombre_aplicacion;
     tipo_orden orden(QStringList{programa} + QProcess::splitCommand(argumentos));
@@ -238,18 +242,56 @@ bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion
             arrancado = false;
     }
     arrancado = arrancado && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    const auto leer = [&aviso](auto &valor) {
+        ssize_t leidos;
+        do {
+            leidos = read(aviso[0], &valor, sizeof(valor));
+        } while (leidos < 0 && errno == EINTR);
+        return leidos == ssize_t(sizeof(valor));
+    };
+    pid_t nieto = 0;
     int error = 0;
-    ssize_t leidos;
-    do {
-        leidos = read(aviso[0], &error, sizeof(error));
-    } while (leidos < 0 && errno == EINTR);
+    const bool con_numero = leer(nieto);
+    const bool fallo_exec = con_numero && leer(error);
     close(aviso[0]);
-    if (leidos > 0)
+    if (!con_numero || fallo_exec)
         arrancado = false;
+    if (proceso != nullptr)
+        *proceso = arrancado ? nieto : 0;
     if (!arrancado)
         qCWarning(log_plataforma, "no se puede arrancar %s: %s", qPrintable(programa),
-                  leidos > 0 ? Texto_Error(error).constData() : "no se pudo crear el proceso");
+                  fallo_exec ? Texto_Error(error).constData() : "no se pudo crear el proceso");
     return arrancado;
+}
+
+bool Proceso_en_Marcha(qint64 proceso)
+{
+    if (proceso <= 0)
+        return false;
+    // "pid (nombre) estado ...": el estado va tras el último paréntesis.
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(proceso));
+    if (!estado.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linea = estado.readAll();
+    const qsizetype cierre = linea.lastIndexOf(')');
+    if (cierre < 0 || cierre + 2 >= linea.size())
+        return false;
+    const char letra = linea.at(cierre + 2);
+    return letra != 'Z' && letra != 'X';
+}
+
+bool Matar_Proceso(qint64 proceso, int espera)
+{
+    if (proceso <= 0)
+        return true;
+    ::kill(pid_t(proceso), SIGKILL);
+    const QDeadlineTimer limite(espera);
+    while (Proceso_en_Marcha(proceso)) {
+        if (limite.hasExpired())
+            return false;
+        usleep(20000);
+    }
+    return true;
 }
 
 bool Primera_Ventana_Oculta()

@@ -10,9 +10,17 @@
 // órdenes, con comillas; sin pasar por ningún intérprete), desligado de este proceso: otra
 // sesión, ningún descriptor heredado salvo la salida normal y la de errores, la entrada desde
 // /dev/null, el entorno y la carpeta de trabajo de este proceso. Con `oculto`, el programa
-// nuevo no muestra su primera ventana (Primera_Ventana_Oculta). Devuelve si llegó a arrancar.
+// nuevo no muestra su primera ventana (Primera_Ventana_Oculta). Devuelve si llegó a arrancar;
+// con `proceso`, deja en él el número de proceso del programa arrancado.
 bool Ejecutar_Aplicacion(const QString &camino, const QString &nombre_aplicacion, const QString &argumentos,
-                         bool oculto);
+                         bool oculto, qint64 *proceso = nullptr);
+
+// Si el proceso `proceso` sigue en marcha (uno que ha terminado y nadie ha recogido, no).
+bool Proceso_en_Marcha(qint64 proceso);
+
+// Mata el proceso `proceso` (SIGKILL) y espera hasta `espera` ms a que deje de estar en marcha;
+// devuelve si ha dejado de estarlo.
+bool Matar_Proceso(qint64 proceso, int espera);
 
 // Si a este proceso lo arrancaron con la primera ventana oculta. Solo responde la primera vez;
 // el aviso no pasa a los programas que este arranque.

@@ -34,7 +34,6 @@ sigset_t Senales_Fin_Sesion()
 struct tipo_vigilancia {
     std::mutex mutex;
     std::vector<tipo_aviso_fin_sesion *> avisos; // cada uno se quita al destruirse
-    std::function<void()> ultima_accion;
     std::atomic<int> primera_senal{0};
     bool vigilando = false;
 };
@@ -86,13 +85,6 @@ void Avisar(tipo_aviso_fin_sesion *aviso, int senal)
         }
         if (vigilancia.primera_senal.load() != 0 && std::chrono::steady_clock::now() >= limite) {
             qCWarning(log_plataforma, "señales: el programa no ha terminado a tiempo; termina ahora");
-            std::function<void()> accion;
-            {
-                std::lock_guard cerrojo(vigilancia.mutex);
-                accion = vigilancia.ultima_accion;
-            }
-            if (accion)
-                accion();
             std::fflush(nullptr);
             _exit(0);
         }
@@ -120,13 +112,6 @@ void Vigilar_Senales_Fin_Sesion(int plazo_ms)
 bool Fin_Sesion_Pedida()
 {
     return Vigilancia().primera_senal.load() != 0;
-}
-
-void Fijar_Ultima_Accion(std::function<void()> accion)
-{
-    tipo_vigilancia &vigilancia = Vigilancia();
-    std::lock_guard cerrojo(vigilancia.mutex);
-    vigilancia.ultima_accion = std::move(accion);
 }
 
 tipo_aviso_fin_sesion::tipo_aviso_fin_sesion(QObject *padre) : QObject(padre)

@@ -13,8 +13,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 // Lo que el proceso sigue vivo, como mucho, desde la primera señal de fin de sesión.
 inline constexpr int _PLAZO_FIN_SESION_MS = 4000;
 
@@ -24,14 +22,11 @@ void Bloquear_Senales_Fin_Sesion();
 // Empieza a vigilar las señales de fin de sesión (las que llegaron antes siguen pendientes y se
 // atienden en el acto); una vez por proceso, después de Bloquear_Senales_Fin_Sesion. Cada señal
 // llega a los tipo_aviso_fin_sesion que existan. Si el proceso no ha terminado `plazo_ms`
-// después de la primera, se ejecuta la última acción y el proceso termina con código 0.
+// después de la primera, termina con código 0.
 void Vigilar_Senales_Fin_Sesion(int plazo_ms = _PLAZO_FIN_SESION_MS);
 
 // Ha llegado ya alguna señal de fin de sesión.
 bool Fin_Sesion_Pedida();
-
-// Lo que se hace, desde el hilo de vigilancia, justo antes de terminar el proceso por el plazo.
-void Fijar_Ultima_Accion(std::function<void()> accion);
 
 // Avisa en el hilo donde vive, por Fin_Sesion, de cada señal de fin de sesión recibida; también
 // de la que llegó antes de crearlo.

@@ -8,13 +8,25 @@
 #include <atomic>
 #include <cstdint>
 
+#include <unistd.h>
+
 void Avisar_Servicio_Listo()
 {
     static std::atomic<bool> avisado{false};
     if (avisado.exchange(true))
         return;
-    if (sd_notify(0, "READY=1") > 0)
+    if (sd_notifyf(0, "MAINPID=%d\nREADY=1", int(getpid())) > 0)
         qCInfo(log_plataforma, "servicio: listo");
+}
+
+bool Bajo_Servicio_Systemd()
+{
+    return !qEnvironmentVariableIsEmpty("NOTIFY_SOCKET");
+}
+
+void Preparar_Relevo_Servicio()
+{
+    qunsetenv("WATCHDOG_PID");
 }
 
 void Vigilar_Bucle_Servicio(QObject *contexto)

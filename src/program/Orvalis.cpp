@@ -1,7 +1,8 @@
 // Programa Orvalis PC: comprobaciones de arranque, una sola copia, las ventanas y el bucle
 // de mensajes. `orvalis --alerta` pide a la copia en marcha que lance la alerta y dice qué
 // pasó; `orvalis --estado` pregunta si la alarma está armada. Esas órdenes, --version y --help
-// no abren ninguna ventana y funcionan sin pantalla (por SSH, por ejemplo).
+// no abren ninguna ventana y funcionan sin pantalla (por SSH, por ejemplo). `orvalis --salir`
+// cierra la copia en marcha como su "Salir".
 #include "Ajustes_Instalacion.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Aplicacion.h"
@@ -12,6 +13,7 @@
 #include "Mensajes_Usuario.h"
 #include "NXA_Alerta_PC.h"
 #include "Registro_Diagnostico.h"
+#include "Relevo_Version.h"
 #include "Senales_Sesion.h"
 #include "Servicio_Systemd.h"
 #include "Servidor_Firebird.h"
@@ -21,12 +23,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +53,7 @@ constexpr int _SALIDA_SIN_PANTALLA = 10;             // ninguna pantalla, o dema
 constexpr int _SALIDA_INSTALACION_INUTILIZABLE = 11; // orvalis.ini o la base no se pueden usar
 
 constexpr const char *_TEXTO_USO =
-    "Uso: orvalis [--sesion | --alerta | --estado | --version | --help]\n"
+    "Uso: orvalis [--sesion | --alerta | --estado | --salir | --version | --help]\n"
     "Programa de mostrador del servicio de alarma silenciosa Orvalis.\n"
     "\n"
     "Sin opciones arranca el programa (o pide a la copia que ya está en marcha que vuelva).\n"
@@ -61,6 +61,8 @@ constexpr const char *_TEXTO_USO =
     "             lo atiende; si no, como sin opciones\n"
     "  --alerta   pide a la copia en marcha que lance la alerta (para un atajo de teclado)\n"
     "  --estado   pregunta a la copia en marcha si la alarma está armada\n"
+    "  --salir    cierra la copia en marcha, como su \"Salir\" (con una versión nueva instalada,\n"
+    "             arranca esa)\n"
     "  --version  escribe la versión del programa\n"
     "  --help     escribe esta ayuda\n"
     "\n"
@@ -69,11 +71,12 @@ constexpr const char *_TEXTO_USO =
     "abierta, 6 tomada como prueba de tecla, 7 anotada sin enviar (faltan datos), 8 anotada sin\n"
     "enviar (el PC aún no está registrado).\n"
     "Códigos de salida de --estado: 0 armada (también con avisos), 1 no armada, 2 el programa\n"
-    "no está en marcha, 3 no contesta.\n";
+    "no está en marcha, 3 no contesta.\n"
+    "Códigos de salida de --salir: 0 se cierra, 2 el programa no está en marcha, 3 no contesta.\n";
 
 // Lo que pide la línea de órdenes. Las órdenes sin ventanas se reconocen antes de crear la
 // aplicación gráfica, que sin pantalla no se puede crear.
-enum class tipo_orden { Programa, Sesion, Alerta, Estado, Version, Ayuda, Desconocida };
+enum class tipo_orden { Programa, Sesion, Alerta, Estado, Salir, Version, Ayuda, Desconocida };
 
 tipo_orden Leer_Orden(int argc, char **argv)
 {
@@ -88,6 +91,8 @@ tipo_orden Leer_Orden(int argc, char **argv)
             return tipo_orden::Alerta;
         if (std::strcmp(opcion, "--estado") == 0)
             return tipo_orden::Estado;
+        if (std::strcmp(opcion, "--salir") == 0)
+            return tipo_orden::Salir;
         if (std::strcmp(opcion, "--version") == 0)
             return tipo_orden::Version;
         if (std::strcmp(opcion, "--sesion") == 0)
@@ -200,19 +205,6 @@ std::optional<int> Copia_en_Marcha(const QString &nombre, tipo_handle_mutex &cer
     return _SALIDA_OTRA_COPIA;
 }
 
-// Tras una actualización, la versión nueva arranca en lugar de esta, una sola vez: al final
-// del cierre o, si el cierre por fin de sesión no acaba a tiempo, justo antes de terminar.
-void Arrancar_Version_Nueva()
-{
-    static std::atomic<bool> arrancada{false};
-    if (arrancada.exchange(true))
-        return;
-    const QFileInfo programa(QCoreApplication::applicationFilePath());
-    if (!Ejecutar_Aplicacion(programa.absolutePath() + QLatin1Char('/'), programa.fileName(), QString(),
-                             true))
-        qCWarning(log_consola, "No se ha podido arrancar la versión nueva del programa");
-}
-
 // Si la aplicación gráfica tiene dónde mostrarse: sin pantalla, Qt termina el proceso de golpe.
 bool Hay_Pantalla(int argc, char **argv)
 {
@@ -278,10 +270,6 @@ int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
                                  QMetaObject::invokeMethod(
                                      &contexto, [&ventanas] { ventanas.Cerrar(); }, Qt::QueuedConnection);
                              });
-            Fijar_Ultima_Accion([] {
-                if (vg_configuracion_alerta_pc.reiniciar_alerta)
-                    Arrancar_Version_Nueva();
-            });
             if (Sesion_Wayland())
                 qCWarning(log_consola, "%s", _TEXTO_TECLA_EN_WAYLAND);
             ventanas.Mostrar_Primera_Ventana();
@@ -299,11 +287,17 @@ int Ejecutar_Programa(tipo_aviso_fin_sesion &fin_sesion)
     // versión nueva puede abrirla.
     Retirar_Ventana();
     Cerrar_Motor_Base_Datos();
-    if (reiniciar) {
-        Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
-        Arrancar_Version_Nueva();
+    if (!reiniciar)
+        return resultado;
+    // Mientras la sesión termina no se arranca nada: la versión nueva, ya en su sitio, arranca
+    // en el próximo inicio.
+    if (Fin_Sesion_Pedida()) {
+        qCInfo(log_consola, "fin de sesión: la versión nueva arranca en el próximo inicio");
+        return resultado;
     }
-    return resultado;
+    Cerrar_Mutex(vg_configuracion_alerta_pc.mutex_handle);
+    return Relevar_Version_Nueva(QCoreApplication::applicationFilePath(),
+                                 vg_configuracion_alerta_pc.programa_apartado);
 }
 
 // Ejecuta la orden `argumentos` (el programa se busca en PATH) y espera a que termine; si
@@ -369,6 +363,8 @@ int main(int argc, char **argv)
         return Orden_a_Copia_en_Marcha(argc, argv, _CM_LANZAR_ALERTA, "no se puede lanzar la alerta");
     case tipo_orden::Estado:
         return Orden_a_Copia_en_Marcha(argc, argv, _CM_CONSULTAR_ESTADO, "la alarma no está armada");
+    case tipo_orden::Salir:
+        return Orden_a_Copia_en_Marcha(argc, argv, _CM_SALIR, "no hay nada que cerrar");
     case tipo_orden::Sesion:
         if (Arrancar_Servicio_de_Usuario())
             return _SALIDA_CORRECTA;

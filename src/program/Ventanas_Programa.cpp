@@ -198,6 +198,7 @@ void tipo_ventanas_programa::Conectar()
         return situacion;
     };
     primero->Restaurar = [this] { return main->Restaurar_Aplicacion(); };
+    primero->Salir = [this] { Cerrar(); };
 
     main->Mostrar_Historico = [this] { Mostrar(&Historico()); };
     main->Mostrar_Configuracion = [this] { Mostrar(&Recoger_Datos()); };

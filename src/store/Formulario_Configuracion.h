@@ -69,6 +69,7 @@ struct tipo_configuracion_alarma_pc {
     std::int32_t id_update_programa = 0;
     QString tecla_alerta;
     bool reiniciar_alerta = false;
+    QString programa_apartado; // con reiniciar_alerta: dónde quedó el programa anterior
     // Listas recibidas del servidor de actualizaciones; el elemento 0 queda vacío.
     QList<tipo_paises_con_servicio> vector_paises_con_servicio;
     QList<tipo_ciudades_con_servicio> vector_ciudades_con_servicio;

@@ -216,7 +216,11 @@ bool tipo_hilo_Actualizaciones_Alerta::Instalar_Actualizacion(tipo_memory_stream
         Enviar_Peticion(recibida, QStringLiteral("ERROR enviando confirmación de recepción"));
     Ejecutar_en_Hilo_Principal([this] { Acceso_Directo_Inicio(); });
     // El programa ya está cambiado: el reinicio se pide también si se ha pedido terminar.
-    Aplicar_en_Hilo_Principal([] { vg_configuracion_alerta_pc.reiniciar_alerta = true; });
+    // El anterior vuelve a su sitio si la versión nueva no llega a arrancar.
+    Aplicar_en_Hilo_Principal([apartado = sustitucion.ruta_apartada] {
+        vg_configuracion_alerta_pc.reiniciar_alerta = true;
+        vg_configuracion_alerta_pc.programa_apartado = apartado;
+    });
     return confirmada;
 }
 

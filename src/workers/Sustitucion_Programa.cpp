@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -126,14 +127,19 @@ tipo_resultado_sustitucion Sustituir_Programa(const QString &ruta_programa, cons
         return resultado;
     }
 
-    // 2. Solo una versión mayor que la instalada: una versión anterior firmada no vuelve.
+    // 2. Solo una versión mayor que la instalada: una versión anterior firmada no vuelve. Tampoco
+    // la que ya no arrancó una vez, hasta que llegue una mayor que ella.
     const QString version_nueva = Version_Completa(QFile::decodeName(temporal));
     const QString version_actual = habia_programa ? Version_Completa(info.absoluteFilePath()) : QString();
+    const QString version_fallida = Version_Fallida(info.absoluteFilePath());
     if (version_nueva.isEmpty())
         resultado.error = QStringLiteral("el programa nuevo no lleva versión");
     else if (!version_actual.isEmpty() && Comparar_Versiones(version_nueva, version_actual) <= 0)
         resultado.error = QStringLiteral("la versión %1 no es mayor que la instalada %2")
                               .arg(version_nueva, version_actual);
+    else if (!version_fallida.isEmpty() && Comparar_Versiones(version_nueva, version_fallida) <= 0)
+        resultado.error = QStringLiteral("la versión %1 no es mayor que la %2, que no llegó a arrancar")
+                              .arg(version_nueva, version_fallida);
     if (!resultado.error.isEmpty()) {
         ::unlink(temporal.constData());
         resultado.rechazada = true;
@@ -166,6 +172,45 @@ tipo_resultado_sustitucion Sustituir_Programa(const QString &ruta_programa, cons
         return resultado;
     }
     Sincronizar_Carpeta(carpeta);
+    resultado.correcta = true;
+    return resultado;
+}
+
+QString Ruta_Version_Fallida(const QString &ruta_programa)
+{
+    const QFileInfo info(ruta_programa);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".version-fallida"));
+}
+
+QString Version_Fallida(const QString &ruta_programa)
+{
+    QFile fichero(Ruta_Version_Fallida(ruta_programa));
+    if (!fichero.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(fichero.read(64)).trimmed();
+}
+
+tipo_resultado_vuelta Devolver_Programa_Anterior(const QString &ruta_programa, const QString &ruta_apartada)
+{
+    tipo_resultado_vuelta resultado;
+    resultado.version_fallida = Version_Completa(ruta_programa);
+    if (!resultado.version_fallida.isEmpty()) {
+        QSaveFile nota(Ruta_Version_Fallida(ruta_programa));
+        if (!nota.open(QIODevice::WriteOnly) || nota.write(resultado.version_fallida.toLatin1() + '\n') < 0 ||
+            !nota.commit())
+            resultado.error = QStringLiteral("no se puede anotar la versión fallida en %1: %2")
+                                  .arg(nota.fileName(), nota.errorString());
+    }
+    const QByteArray destino = QFile::encodeName(QFileInfo(ruta_programa).absoluteFilePath());
+    if (ruta_apartada.isEmpty() ||
+        ::rename(QFile::encodeName(ruta_apartada).constData(), destino.constData()) != 0) {
+        const QString motivo =
+            ruta_apartada.isEmpty() ? QStringLiteral("no hay programa apartado") : Texto_Errno(errno);
+        resultado.error = QStringLiteral("no se puede devolver %1 a %2: %3")
+                              .arg(ruta_apartada, QFile::decodeName(destino), motivo);
+        return resultado;
+    }
+    Sincronizar_Carpeta(QFile::encodeName(QFileInfo(ruta_programa).absolutePath()));
     resultado.correcta = true;
     return resultado;
 }

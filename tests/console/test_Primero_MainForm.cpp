@@ -248,7 +248,13 @@ TEST_F(Filtro, LasPeticionesDeOtraCopiaRecibenSuRespuesta)
     };
     Publicar(_CM_CONSULTAR_ESTADO, 0, responder);
     Publicar(_CM_RESTAURAR_APLICACION, 0, responder);
-    ASSERT_EQ(respuestas.size(), 3);
+    // `orvalis --salir`: contesta y cierra como "Salir".
+    int salidas = 0;
+    primero.Salir = [&salidas] { ++salidas; };
+    Publicar(_CM_SALIR, 0, responder);
+    EXPECT_EQ(salidas, 1);
+    ASSERT_EQ(respuestas.size(), 4);
+    EXPECT_EQ(respuestas[3], std::make_pair(0, QStringLiteral("Orvalis PC se cierra")));
     EXPECT_EQ(respuestas[0].first, 1);
     EXPECT_EQ(respuestas[0].second, QStringLiteral("Alarma no armada\n- ningún móvil recibirá la alerta"));
     EXPECT_EQ(respuestas[1].first, 0);

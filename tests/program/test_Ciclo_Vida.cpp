@@ -1,7 +1,7 @@
 // La vida del programa instalado en un servidor X virtual: cerrarlo y volver a arrancarlo en
 // seguida, arrancarlo con los cerrojos que otra cuenta puede crear en sus manos, el fin de
-// sesión mientras espera a la copia que se cierra y el cierre justo después de un lote de
-// reenvío grande. Dirección 127.0.0.166.
+// sesión mientras espera a la copia que se cierra, el cierre justo después de un lote de
+// reenvío grande y el código con el que termina al cerrarlo el usuario. Dirección 127.0.0.166.
 #include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
 #include "Qt_en_Pruebas.h"
@@ -21,6 +21,12 @@ namespace {
 const QString _DIRECCION = QStringLiteral("127.0.0.166");
 // Plazo de un cierre por fin de sesión.
 constexpr int _PLAZO_CIERRE = 5000;
+
+QByteArray Leer(const QString &fichero)
+{
+    QFile entrada(fichero);
+    return entrada.open(QIODevice::ReadOnly) ? entrada.readAll() : QByteArray();
+}
 
 class Ciclo_Vida : public ::testing::Test {
 protected:
@@ -99,6 +105,26 @@ TEST_F(Ciclo_Vida, CerrarYArrancarEnSeguidaDejaUnaCopiaConSuCanal)
     }
     Senal(*anterior, SIGTERM);
     EXPECT_TRUE(anterior->waitForFinished(_PLAZO_CIERRE));
+}
+
+// El "Salir" del usuario (`orvalis --salir`, el mismo cierre que "Salir" del registro): el
+// programa termina con 0, que el servicio de usuario (Restart=on-failure) no vuelve a arrancar,
+// y sin pasar por el fin de sesión.
+TEST_F(Ciclo_Vida, SalirTerminaConCeroYElServicioNoLoVuelveAArrancar)
+{
+    const QString registro = prueba.carpeta.filePath(QStringLiteral("programa.log"));
+    QProcess &copia = Arrancar_Copia(QProcess::SeparateChannels, registro);
+    ASSERT_TRUE(prueba.Esperar_Canal());
+    const auto [codigo, salida] = prueba.Ejecutar_Otra({QStringLiteral("--salir")});
+    EXPECT_EQ(codigo, 0) << salida.toStdString();
+    EXPECT_EQ(salida.trimmed(), QStringLiteral("Orvalis PC se cierra"));
+    ASSERT_TRUE(copia.waitForFinished(30000));
+    EXPECT_EQ(copia.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copia.exitCode(), 0);
+    EXPECT_FALSE(Leer(registro).contains("señales: recibida")) << "terminó por una señal, no por Salir";
+    EXPECT_FALSE(QFileInfo::exists(Canal()));
+    // Sin copia en marcha no hay nada que cerrar.
+    EXPECT_EQ(prueba.Ejecutar_Otra({QStringLiteral("--salir")}).first, 2);
 }
 
 // Una copia que espera a que la anterior suelte el cerrojo termina en seguida con el fin de
@@ -180,12 +206,6 @@ TEST_F(Ciclo_Vida, LosCerrojosDeOtraCuentaNoImpidenArrancar)
     for (const QString &fichero : ocupados)
         if (QFileInfo(fichero).owner() == cuenta.nombre)
             QFile::remove(fichero);
-}
-
-QByteArray Leer(const QString &fichero)
-{
-    QFile entrada(fichero);
-    return entrada.open(QIODevice::ReadOnly) ? entrada.readAll() : QByteArray();
 }
 
 // Alertas que nunca llegaron al servidor, como las deja un corte largo de la red.

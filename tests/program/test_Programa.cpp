@@ -1,5 +1,6 @@
 // El programa instalado, como proceso, en un servidor X virtual: fin de sesión, una sola
 // copia, `orvalis --alerta` y las comprobaciones de arranque.
+#include "Avisos_Servicio.h"
 #include "Jpeg_Prueba.h"
 #include "Motor_en_Pruebas.h"
 #include "Programa_en_Prueba.h"
@@ -15,12 +16,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <vector>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -91,9 +88,10 @@ TEST_F(Programa, LasOrdenesSinVentanasFuncionanSinPantalla)
         {prueba.Programa(),
          {QStringLiteral("--help")},
          0,
-         "Uso: orvalis [--sesion | --alerta | --estado | --version | --help]",
+         "Uso: orvalis [--sesion | --alerta | --estado | --salir | --version | --help]",
          ""},
         {prueba.Programa(), {QStringLiteral("--alerta")}, 2, "", "no está en marcha"},
+        {prueba.Programa(), {QStringLiteral("--salir")}, 2, "", "no hay nada que cerrar"},
         {prueba.Programa(), {QStringLiteral("--no-existe")}, 1, "", "opciones no reconocidas"},
         {prueba.Programa(), {QStringLiteral("--version"), QStringLiteral("--alerta")}, 1, "", "Uso: orvalis"},
         {QStringLiteral(ORVALIS_INSTALAR),
@@ -245,58 +243,6 @@ TEST_F(Programa, ElAnuncioGuardadoSaleTrasArrancar)
     EXPECT_GE(Esperar_Fin(5000), 0);
 }
 
-// El socket de avisos de systemd, propio de la prueba: lo que el programa manda por NOTIFY_SOCKET,
-// con el momento en que llega.
-class tipo_avisos_servicio {
-public:
-    tipo_avisos_servicio()
-    {
-        fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un direccion{};
-        direccion.sun_family = AF_UNIX;
-        const QByteArray ruta = QFile::encodeName(Ruta());
-        std::memcpy(direccion.sun_path, ruta.constData(), size_t(ruta.size()));
-        listo = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&direccion), sizeof(direccion)) == 0;
-        reloj.start();
-    }
-    ~tipo_avisos_servicio()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    QString Ruta() const { return carpeta.filePath(QStringLiteral("aviso")); }
-
-    struct tipo_aviso {
-        qint64 momento; // ms desde que se creó el socket
-        QByteArray texto;
-    };
-    // Los avisos que lleguen durante `espera` ms, o hasta que `fin` se cumpla con uno.
-    void Recibir(int espera, const std::function<bool(const tipo_aviso &)> &fin = {})
-    {
-        const qint64 limite = reloj.elapsed() + espera;
-        while (reloj.elapsed() < limite) {
-            pollfd sondeo{fd, POLLIN, 0};
-            if (::poll(&sondeo, 1, int(limite - reloj.elapsed())) <= 0)
-                continue;
-            char memoria[4096];
-            const ssize_t leidos = ::recv(fd, memoria, sizeof(memoria), 0);
-            if (leidos <= 0)
-                continue;
-            for (const QByteArray &linea : QByteArray(memoria, leidos).split('\n'))
-                if (!linea.isEmpty())
-                    avisos.push_back({reloj.elapsed(), linea});
-            if (fin && fin(avisos.back()))
-                return;
-        }
-    }
-
-    QTemporaryDir carpeta;
-    int fd = -1;
-    bool listo = false;
-    QElapsedTimer reloj;
-    std::vector<tipo_aviso> avisos;
-};
-
 // El lado del programa del servicio de usuario: READY=1 con la consola a la vista; WATCHDOG=1
 // desde el bucle del hilo principal, a la mitad de WATCHDOG_USEC, y ninguno mientras el hilo
 // principal está parado; SIGTERM termina con 0 y un fallo, no.
@@ -318,6 +264,9 @@ TEST_F(Programa, ElServicioSabeQueEstaListoYQueElBucleVive)
                      [](const tipo_avisos_servicio::tipo_aviso &aviso) { return aviso.texto == "READY=1"; });
     ASSERT_FALSE(servicio.avisos.empty());
     ASSERT_EQ(servicio.avisos.back().texto, QByteArray("READY=1"));
+    const qint64 pid = prueba.programa.processId();
+    EXPECT_EQ(servicio.avisos.back().proceso, pid);
+    EXPECT_TRUE(servicio.Llegado("MAINPID=" + QByteArray::number(pid), pid)) << "con READY=1 va MAINPID=";
     const qint64 listo = servicio.avisos.back().momento;
     // La parada empieza un segundo después de la primera ventana y dura 4 s. Los avisos se leen
     // sin pausa mientras tanto: el momento de cada uno es el de su lectura.

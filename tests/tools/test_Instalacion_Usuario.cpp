@@ -190,6 +190,8 @@ TEST_P(Instalacion_Usuario, InstalarYDesinstalarNoDejaRastroFueraDeLosDatos)
     const QString servicio = usuario.configuracion + QStringLiteral("/systemd/user/orvalis.service");
     EXPECT_TRUE(Leer(servicio).contains("\nExecStart=\"" + QFile::encodeName(programa) + "\"\n"))
         << Leer(servicio).toStdString();
+    // Tras una actualización, la copia nueva toma el servicio con sus propios avisos.
+    EXPECT_TRUE(Leer(servicio).contains("\nNotifyAccess=all\n")) << Leer(servicio).toStdString();
     QTemporaryDir ejecucion;
     QFile::setPermissions(ejecucion.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment entorno_verificar = usuario.entorno;

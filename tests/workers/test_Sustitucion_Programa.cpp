@@ -177,4 +177,47 @@ TEST(Sustitucion_Programa, Borra_Los_Temporales_De_Antes_Y_Rechaza_Una_Version_Q
             << caso.una << " " << caso.otra;
 }
 
+// La versión nueva no arrancó: la anterior vuelve a su sitio de un solo renombrado, la nueva
+// queda anotada como fallida y no se instala otra vez; una mayor que ella, sí.
+TEST(Sustitucion_Programa, La_Anterior_Vuelve_Y_La_Version_Fallida_No_Se_Instala_Otra_Vez)
+{
+    QTemporaryDir carpeta;
+    const QString programa = carpeta.filePath(QStringLiteral("orvalis"));
+    Escribir(programa, _VERSION_1, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const tipo_resultado_sustitucion instalada = Sustituir_Programa(programa, _VERSION_2, _MOMENTO);
+    ASSERT_TRUE(instalada.correcta) << instalada.error.toStdString();
+
+    const tipo_resultado_vuelta vuelta = Devolver_Programa_Anterior(programa, instalada.ruta_apartada);
+    ASSERT_TRUE(vuelta.correcta) << vuelta.error.toStdString();
+    EXPECT_TRUE(vuelta.error.isEmpty()) << vuelta.error.toStdString();
+    EXPECT_EQ(vuelta.version_fallida, QStringLiteral("3.1.0.0"));
+    EXPECT_EQ(Leer(programa), _VERSION_1);
+    EXPECT_TRUE(QFile::permissions(programa) & QFileDevice::ExeOwner);
+    EXPECT_EQ(Ruta_Version_Fallida(programa), carpeta.filePath(QStringLiteral(".orvalis.version-fallida")));
+    EXPECT_EQ(Version_Fallida(programa), QStringLiteral("3.1.0.0"));
+    EXPECT_EQ(Contenido(carpeta.path()),
+              (QStringList{QStringLiteral(".orvalis.version-fallida"), QStringLiteral("orvalis")}))
+        << "el nombre apartado ya no existe";
+
+    const tipo_resultado_sustitucion otra_vez =
+        Sustituir_Programa(programa, _VERSION_2, _MOMENTO.addSecs(60));
+    EXPECT_TRUE(otra_vez.rechazada);
+    EXPECT_EQ(otra_vez.error,
+              QStringLiteral("la versión 3.1.0.0 no es mayor que la 3.1.0.0, que no llegó a arrancar"));
+    EXPECT_EQ(Leer(programa), _VERSION_1);
+
+    const QByteArray mayor = Programa_con_Version(3, 1, 0, 1, "versión 2 corregida");
+    const tipo_resultado_sustitucion corregida = Sustituir_Programa(programa, mayor, _MOMENTO.addSecs(120));
+    ASSERT_TRUE(corregida.correcta) << corregida.error.toStdString();
+    EXPECT_EQ(Leer(programa), mayor);
+
+    // Sin programa apartado no hay a qué volver; la versión fallida queda anotada igual.
+    const tipo_resultado_vuelta sin_anterior = Devolver_Programa_Anterior(programa, QString());
+    EXPECT_FALSE(sin_anterior.correcta);
+    EXPECT_TRUE(sin_anterior.error.contains(QStringLiteral("no hay programa apartado")))
+        << sin_anterior.error.toStdString();
+    EXPECT_EQ(Version_Fallida(programa), QStringLiteral("3.1.0.1"));
+    EXPECT_EQ(Leer(programa), mayor);
+}
+
 } // namespace
