@@ -1,10 +1,10 @@
 #include "Panel_Botones_SG.h"
 
+#include "Aspecto_Paneles.h"
 #include "Boton_Color.h"
 #include "Letra_Ventanas.h"
-#include "Lienzo_Qt.h"
+#include "Logica_Rejilla.h"
 #include "Panel_Letras.h"
-#include "SGridAvanzado.h"
 
 namespace {
 struct tipo_definicion_boton {
@@ -25,32 +25,9 @@ const tipo_definicion_boton _BOTONES[] = {
 };
 } // namespace
 
-void Preparar_Boton_Teclado(TBoton_Color *boton, const QString &texto, int tamaño_letra)
-{
-    boton->setText(texto);
-    boton->Set_CaptionDisabled(texto);
-    boton->Set_ColorEnabled(_COLOR_BOTON_HABILITADO);
-    boton->Set_ColorDisabled(_COLOR_BOTON_DESHABILITADO);
-    boton->Set_Font({QStringLiteral("Arial"), tamaño_letra, _COLOR_NEGRO, true, false});
-    boton->Set_FontDisabled({QStringLiteral("Arial"), tamaño_letra, _COLOR_PLATA, true, false});
-    boton->Set_MargenTexto({1, 0, 1, 1});
-    boton->setFocusPolicy(Qt::NoFocus);
-}
-
-void Preparar_Panel(QFrame *panel, QSize tamaño)
-{
-    panel->resize(tamaño);
-    panel->setAutoFillBackground(true);
-    QPalette paleta = panel->palette();
-    paleta.setColor(QPalette::Window, Color_Qt(_COLOR_PLATA));
-    panel->setPalette(paleta);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(1);
-    panel->setWindowTitle(QStringLiteral(" "));
-}
-
-TPanel_Botones_SG::TPanel_Botones_SG(TStringGridAvanzado *rejilla_asociada, QWidget *padre)
-    : QFrame(padre), rejilla(rejilla_asociada)
+TPanel_Botones_SG::TPanel_Botones_SG(tipo_rejilla *rejilla_asociada, QWidget *widget_rejilla_asociada,
+                                     QWidget *padre)
+    : QFrame(padre), rejilla(rejilla_asociada), widget_rejilla(widget_rejilla_asociada)
 {
     Preparar_Panel(this, QSize(45, 321));
     for (const tipo_definicion_boton &definicion : _BOTONES) {
@@ -86,7 +63,7 @@ void TPanel_Botones_SG::SetBotonesActivos(int index, bool Avalue)
         return;
     if (index == 4) {
         if (Avalue) {
-            FPLetrasAsociado = new TPanel_Letras(this, rejilla, parentWidget());
+            FPLetrasAsociado = new TPanel_Letras(rejilla, widget_rejilla, parentWidget());
             FPLetrasAsociado->setObjectName(QStringLiteral("PLA_") + objectName());
         } else {
             delete FPLetrasAsociado;
@@ -128,8 +105,8 @@ bool TPanel_Botones_SG::CanResize(int &, int &NewHeight) const
 
 void TPanel_Botones_SG::Seguir_Rejilla()
 {
-    int ancho = width(), alto = rejilla->height();
-    move(rejilla->x() + rejilla->width() - 1, rejilla->y());
+    int ancho = width(), alto = widget_rejilla->height();
+    move(widget_rejilla->x() + widget_rejilla->width() - 1, widget_rejilla->y());
     if (CanResize(ancho, alto))
         resize(ancho, alto);
     update();
@@ -152,9 +129,9 @@ void TPanel_Botones_SG::Pulsar(tipo_boton_panel boton)
         }
         return;
     }
-    rejilla->setUpdatesEnabled(false);
+    widget_rejilla->setUpdatesEnabled(false);
     Desplazar_con_Boton(*rejilla, boton);
-    rejilla->setUpdatesEnabled(true);
+    widget_rejilla->setUpdatesEnabled(true);
     Gestionar_Botones();
 }
 

@@ -3,7 +3,6 @@
 // arriba y abajo, izquierda y derecha, y el botón que abre el teclado de letras.
 
 #include "Logica_Panel_Botones.h"
-#include "Tipos_Componentes.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -12,21 +11,14 @@
 
 class TBoton_Color;
 class TPanel_Letras;
-class TStringGridAvanzado;
-
-inline constexpr tipo_color _COLOR_BOTON_HABILITADO = Color_RGB(220, 220, 255);
-inline constexpr tipo_color _COLOR_BOTON_DESHABILITADO = Color_RGB(240, 240, 240);
-
-// Aspecto común de los botones del panel y de las teclas del teclado de letras.
-void Preparar_Boton_Teclado(TBoton_Color *boton, const QString &texto, int tamaño_letra);
-// Aspecto común del panel y del teclado: plateados, con bisel interior hundido.
-void Preparar_Panel(QFrame *panel, QSize tamaño);
+class tipo_rejilla;
 
 class TPanel_Botones_SG : public QFrame {
     Q_OBJECT
 public:
-    // El panel pertenece a la rejilla, que lo destruye; se coloca en `padre`.
-    TPanel_Botones_SG(TStringGridAvanzado *rejilla, QWidget *padre);
+    // El panel pertenece a la rejilla, que lo destruye; se coloca en `padre`. De la rejilla
+    // conoce su lógica y su widget (el mismo objeto en la rejilla avanzada).
+    TPanel_Botones_SG(tipo_rejilla *rejilla, QWidget *widget_rejilla, QWidget *padre);
     ~TPanel_Botones_SG() override;
 
     static QString Version() { return QStringLiteral("0.2a"); }
@@ -59,7 +51,8 @@ private:
     void Pulsar(tipo_boton_panel boton);
     tipo_valores_botones Alturas() const;
 
-    TStringGridAvanzado *rejilla;
+    tipo_rejilla *rejilla;
+    QWidget *widget_rejilla;
     std::array<TBoton_Color *, 7> botones{};
     tipo_grupos_botones FBotonesActivos{};
     tipo_estados_botones visibles{};

@@ -1,15 +1,14 @@
 #include "Panel_Letras.h"
 
+#include "Aspecto_Paneles.h"
 #include "Boton_Color.h"
 #include "Gestion_de_Controles2.h"
 #include "Letra_Ventanas.h"
-#include "Panel_Botones_SG.h"
-#include "SGridAvanzado.h"
 
 #include <QLabel>
 
-TPanel_Letras::TPanel_Letras(TPanel_Botones_SG *, TStringGridAvanzado *rejilla_asociada, QWidget *padre)
-    : QFrame(padre), rejilla(rejilla_asociada)
+TPanel_Letras::TPanel_Letras(tipo_rejilla *rejilla_asociada, QWidget *widget_rejilla_asociada, QWidget *padre)
+    : QFrame(padre), rejilla(rejilla_asociada), widget_rejilla(widget_rejilla_asociada)
 {
     Preparar_Panel(this, QSize(423, 233));
 
@@ -75,7 +74,7 @@ bool TPanel_Letras::Preparar()
 {
     const bool hay = teclado.Preparar(*rejilla);
     Aplicar_Estados();
-    Posicionar_Control(this, rejilla, pvCentro, phDerecha);
+    Posicionar_Control(this, widget_rejilla, pvCentro, phDerecha);
     Meter_en_Pantalla(this, 0, 0, 0, 0);
     raise();
     return hay;

@@ -11,13 +11,13 @@
 
 class QLabel;
 class TBoton_Color;
-class TPanel_Botones_SG;
-class TStringGridAvanzado;
+class tipo_rejilla;
 
 class TPanel_Letras : public QFrame {
     Q_OBJECT
 public:
-    TPanel_Letras(TPanel_Botones_SG *panel_botones, TStringGridAvanzado *rejilla, QWidget *padre);
+    // De la rejilla conoce su lógica y su widget (el mismo objeto en la rejilla avanzada).
+    TPanel_Letras(tipo_rejilla *rejilla, QWidget *widget_rejilla, QWidget *padre);
 
     static QString Version() { return QStringLiteral("0.3a"); }
 
@@ -33,7 +33,8 @@ public:
 private:
     void Aplicar_Estados();
 
-    TStringGridAvanzado *rejilla;
+    tipo_rejilla *rejilla;
+    QWidget *widget_rejilla;
     std::map<char16_t, TBoton_Color *> botones;
     tipo_teclado_letras teclado;
 };

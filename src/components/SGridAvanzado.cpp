@@ -126,7 +126,7 @@ void TStringGridAvanzado::Botones_Barra_Cambiado()
     ScrollBars = ssNone;
     Colocar_Barras();
     if (!panel_botones) {
-        panel_botones = new TPanel_Botones_SG(this, parentWidget());
+        panel_botones = new TPanel_Botones_SG(this, this, parentWidget());
         panel_botones->setObjectName(QStringLiteral("PBSG_") + objectName());
     }
     panel_botones->Set_UpDown1(Botones_Barra.Subir_Bajar1());

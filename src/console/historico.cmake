@@ -6,7 +6,7 @@ add_library(orvalis_historico_logica STATIC
   Logica_Alerta_Prueba.cpp)
 target_include_directories(orvalis_historico_logica PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvalis_historico_logica PUBLIC orvalis_componentes_logica orvalis_almacen orvalis_hilos
-                                                      orvalis_protocolo Qt6::Core)
+                                                      orvalis_protocolo Qt6::Core PRIVATE orvalis_utilidades)
 
 add_library(orvalis_historico STATIC Historico_de_Alertas.cpp Historico_de_Alertas.ui)
 set_target_properties(orvalis_historico PROPERTIES AUTOUIC ON)

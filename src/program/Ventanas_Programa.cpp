@@ -2,6 +2,7 @@
 
 #include "Ajustes_Instalacion.h"
 #include "Anuncios.h"
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Copias_Automaticas.h"
 #include "Entrada.h"
@@ -90,7 +91,7 @@ bool tipo_ventanas_programa::Crear(QString &error)
     QElapsedTimer reloj;
     reloj.start();
     bool restauracion_probada = false;
-    while (!consultas->FormCreate(vg_ajustes_instalacion, *configuracion, error)) {
+    while (!Arrancar_Base_de_Datos(*consultas, vg_ajustes_instalacion, *configuracion, error)) {
         if (!consultas->Base_en_Uso() && !restauracion_probada) {
             restauracion_probada = true;
             if (Restaurar_si_Danada(error)) {

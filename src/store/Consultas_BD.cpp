@@ -1,7 +1,5 @@
 #include "Consultas_BD.h"
 
-#include "Actualizar_Version_BBDD.h"
-#include "Formulario_Configuracion.h"
 #include "Gestion_de_Cifrado_Roreroro.h"
 
 #include "Registro_Diagnostico.h"
@@ -18,8 +16,7 @@ TF_Consultas_BD::TF_Consultas_BD(const QString &nombre_conexion)
 
 TF_Consultas_BD::~TF_Consultas_BD() = default;
 
-bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Configuracion &configuracion,
-                                 QString &error)
+bool TF_Consultas_BD::Abrir(const tipo_ajustes_instalacion &ajustes, QString &error)
 {
     Cargar_Datos_Tablas_Alerta();
     if (!UC_Alertas.Abrir(ajustes.ubicacion_base_datos(), ajustes.usuario_base_datos,
@@ -53,23 +50,6 @@ bool TF_Consultas_BD::FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Con
     }
     Q_Consulta.consulta.finish();
     vg_añadido_a_cadena_para_hash = Añadido_Base();
-    if (!configuracion.Cargar_Configuracion(*this, error))
-        return false;
-    // Los logotipos no hacen falta para estar en guardia: si no se pueden leer, se dice en el
-    // registro y las ventanas los muestran como ausentes.
-    const std::uint64_t fallos_logotipos = UC_Alertas.Sentencias_Fallidas();
-    Cargar_Logotipos();
-    if (UC_Alertas.Sentencias_Fallidas() != fallos_logotipos)
-        qCWarning(log_base_datos, "Sin logotipos: %s", qPrintable(Texto_Error_Lectura(UC_Alertas)));
-    // Cualquier otra lectura que falla al arrancar para el arranque: no se toma por una fila que
-    // falta (sin la versión del esquema, la actualización no podría decidir).
-    const std::uint64_t fallos_antes = UC_Alertas.Sentencias_Fallidas();
-    Actualizar_Version_de_la_BBDD(*this, UC_Alertas, Q_Consulta);
-    if (UC_Alertas.Sentencias_Fallidas() != fallos_antes) {
-        error = Texto_Error_Lectura(UC_Alertas);
-        qCCritical(log_base_datos, "%s", qPrintable(error));
-        return false;
-    }
     return true;
 }
 

@@ -18,8 +18,6 @@
 #include <optional>
 #include <vector>
 
-class TF_Configuracion;
-
 // Un logotipo de las ventanas: sus bytes se leen al arrancar y la imagen se decodifica la
 // primera vez que una ventana la pide (vacía si falta o no se puede leer).
 class tipo_logotipo {
@@ -45,14 +43,18 @@ public:
     TF_Consultas_BD(const TF_Consultas_BD &) = delete;
     TF_Consultas_BD &operator=(const TF_Consultas_BD &) = delete;
 
-    // Arranque: descriptores, apertura, longitudes de texto, configuración, logotipos y
-    // comprobación de la versión del esquema. Si la base no se puede abrir o usar, false y
-    // `error` con un texto para el usuario que nombra el fichero y el motivo.
-    bool FormCreate(const tipo_ajustes_instalacion &ajustes, TF_Configuracion &configuracion, QString &error);
+    // Primer paso del arranque (Arranque_BD): descriptores, apertura, longitudes de texto y
+    // comprobación de que la base admite escrituras. Si la base no se puede abrir o usar, false
+    // y `error` con un texto para el usuario que nombra el fichero y el motivo.
+    bool Abrir(const tipo_ajustes_instalacion &ajustes, QString &error);
+    // Lee los logotipos LOGO01 y LOGO02 en vg_configuracion_alertas.
+    void Cargar_Logotipos();
 
     // La conexión, para las ventanas que hacen consultas propias sobre ella.
     tipo_conexion_bd &Conexion() { return UC_Alertas; }
-    // FormCreate falló porque otro proceso tiene la base abierta.
+    // La consulta del módulo, para los pasos de conversión del esquema.
+    tipo_consulta_bd &Consulta() { return Q_Consulta; }
+    // La apertura falló porque otro proceso tiene la base abierta.
     bool Base_en_Uso() const { return UC_Alertas.En_Uso(); }
 
     // Tras cada escritura de estas operaciones, con su resultado: la consola vigila así que la
@@ -157,7 +159,6 @@ private:
     bool Escribir(std::int16_t tabla, const tipo_campos_registro &campos, bool hacer_commit);
     bool Borrar_Todo(std::int16_t tabla, bool hacer_commit);
     bool Anotar_Escritura(bool correcta);
-    void Cargar_Logotipos();
     // Tras escribir en AL_Moviles_a_Llamar; `confirmado` si el cambio ya está confirmado.
     void Moviles_Cambiados(bool confirmado);
     void Leer_Destinatarios();

@@ -5,6 +5,7 @@
 // Las pruebas que lo usan corren en serie.
 // Sirve también a los bancos de medida: nada aquí depende de GoogleTest.
 
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
@@ -136,7 +137,7 @@ public:
             TF_Configuracion configuracion;
             TF_Consultas_BD bd(QStringLiteral("preparacion"));
             QString error;
-            correcto = bd.FormCreate(ajustes, configuracion, error) && cambios(bd);
+            correcto = Arrancar_Base_de_Datos(bd, ajustes, configuracion, error) && cambios(bd);
             if (!error.isEmpty())
                 std::fprintf(stderr, "%s\n", qPrintable(error));
         }

@@ -2,6 +2,7 @@
 // Una instalación de prueba: base de datos real del motor embebido en una carpeta temporal,
 // creada como la crea orvalis-instalar, y el módulo de base de datos arrancado sobre ella.
 
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
@@ -48,7 +49,7 @@ struct tipo_base_prueba {
         bd = std::make_unique<TF_Consultas_BD>(QStringLiteral("prueba-%1").arg(++conexiones));
         ajustes.carpeta_instalacion = carpeta.path();
         ajustes.base_datos = Fichero();
-        return bd->FormCreate(ajustes, *configuracion, error);
+        return Arrancar_Base_de_Datos(*bd, ajustes, *configuracion, error);
     }
 
     void Parar()

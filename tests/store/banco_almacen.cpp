@@ -5,6 +5,7 @@
 // espera un reintento); el recuento de la lista de móviles que hace cada minuto el estado de la
 // alarma; y el arranque del módulo (apertura y carga de la configuración).
 //   banco_almacen --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Instalacion_BBDD.h"
@@ -53,7 +54,7 @@ struct tipo_modulo {
     tipo_modulo()
     {
         QString error;
-        if (!bd.FormCreate(Ajustes(), configuracion, error))
+        if (!Arrancar_Base_de_Datos(bd, Ajustes(), configuracion, error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
     }
 };

@@ -425,7 +425,7 @@ TEST_F(Arranque, BaseQueNoSePuedeUsarDaUnMensajeClaroYNoPierdeNada)
             tipo_ajustes_instalacion ajustes = base.ajustes;
             ajustes.base_datos = caso.fichero;
             QString error;
-            EXPECT_FALSE(bd.FormCreate(ajustes, configuracion, error));
+            EXPECT_FALSE(Arrancar_Base_de_Datos(bd, ajustes, configuracion, error));
             EXPECT_TRUE(error.contains(caso.fichero)) << error.toStdString();
             EXPECT_GT(error.size(), caso.fichero.size() + 30) << error.toStdString();
             EXPECT_FALSE(error.contains(ajustes.contrasena_base_datos));

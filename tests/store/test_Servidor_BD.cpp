@@ -2,6 +2,7 @@
 // orvalis-instalar --servidor-bd, el corte de las esperas con el servidor detenido, la
 // reconexión tras un reinicio sin dar por guardado lo que no llegó, y dos instalaciones con
 // su base en el mismo servidor.
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
@@ -68,7 +69,8 @@ protected:
         auto arranque = std::make_unique<tipo_arranque>();
         arranque->bd = std::make_unique<TF_Consultas_BD>(QStringLiteral("servidor-%1").arg(++conexiones));
         QString error;
-        EXPECT_TRUE(arranque->bd->FormCreate(ajustes, arranque->configuracion, error)) << error.toStdString();
+        EXPECT_TRUE(Arrancar_Base_de_Datos(*arranque->bd, ajustes, arranque->configuracion, error))
+            << error.toStdString();
         return arranque;
     }
 

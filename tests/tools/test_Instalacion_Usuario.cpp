@@ -5,6 +5,7 @@
 #include "Atajo_GNOME.h"
 
 #include "Ajustes_Instalacion.h"
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
@@ -411,7 +412,7 @@ protected:
         TF_Configuracion configuracion;
         TF_Consultas_BD bd(QStringLiteral("prueba-tecla"));
         QString error;
-        ASSERT_TRUE(bd.FormCreate(Leer_Ajustes_Instalacion(carpeta), configuracion, error))
+        ASSERT_TRUE(Arrancar_Base_de_Datos(bd, Leer_Ajustes_Instalacion(carpeta), configuracion, error))
             << error.toStdString();
         tipo_configuraciones entrada =
             bd.Consulta_T_Configuraciones(QString::fromLatin1(_CONCEPTO_CONFIGURACION__TECLA_ALERTA));

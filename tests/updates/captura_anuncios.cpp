@@ -4,6 +4,7 @@
 // Crea una instalación temporal con el anuncio de ejemplo de los escenarios, lo muestra,
 // espera a que acabe de entrar y guarda la esquina de la pantalla donde queda.
 #include "Anuncios.h"
+#include "Arranque_BD.h"
 #include "Consultas_BD.h"
 #include "Formulario_Configuracion.h"
 #include "Gestion_de_Bases_de_Datos.h"
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
         TF_Consultas_BD consultas;
         if (!Crear_Base_Datos_Orvalis(ajustes.base_datos, ajustes.usuario_base_datos,
                                       ajustes.contrasena_base_datos, error) ||
-            !consultas.FormCreate(ajustes, configuracion, error)) {
+            !Arrancar_Base_de_Datos(consultas, ajustes, configuracion, error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
