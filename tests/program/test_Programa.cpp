@@ -272,11 +272,13 @@ TEST_F(Programa, ElServicioSabeQueEstaListoYQueElBucleVive)
     // sin pausa mientras tanto: el momento de cada uno es el de su lectura.
     servicio.Recibir(int(listo + 9000 - servicio.reloj.elapsed()));
     EXPECT_TRUE(tipo_programa_prueba::Esperar(tipo_programa_prueba::Consola_Visible, 5000));
-    std::vector<qint64> latidos;
+    // READY=1 cuenta como la primera señal de vida: el primer latido y el principio de la parada
+    // vencen en el mismo milisegundo, y la parada puede ir antes.
+    std::vector<qint64> latidos{listo};
     for (const auto &aviso : servicio.avisos)
         if (aviso.texto == "WATCHDOG=1")
             latidos.push_back(aviso.momento);
-    ASSERT_GE(latidos.size(), 4u);
+    ASSERT_GE(latidos.size(), 5u);
     qint64 hueco_mayor = 0;
     int huecos_largos = 0;
     for (size_t i = 1; i < latidos.size(); ++i) {
