@@ -166,6 +166,15 @@ public:
         return bd.Insertar_T_AL_Moviles_a_Llamar(movil, true);
     }
 
+    // Un PC registrado con todos los datos y un móvil activado que acepta las alertas: la
+    // instalación armada de la que parten las pruebas de la alerta.
+    bool Registrar_con_Movil()
+    {
+        return Registrar_con_Datos() && Preparar_Base([](TF_Consultas_BD &bd) {
+                   return Insertar_Movil(bd, QStringLiteral("600111222"), 1);
+               });
+    }
+
     // Un PC registrado con todos los datos del cliente: arranca en la consola.
     bool Registrar_con_Datos()
     {

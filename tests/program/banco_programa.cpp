@@ -203,10 +203,7 @@ int main(int argc, char **argv)
     const int reposo = opcion("--reposo", 600);
 
     tipo_programa_prueba prueba(_DIRECCION);
-    if (!prueba.Instalar() || !prueba.Registrar_con_Datos() || !prueba.Preparar_Base([](TF_Consultas_BD &bd) {
-            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
-        }) ||
-        !prueba.Arrancar_Servidores(_ESCENARIO)) {
+    if (!prueba.Instalar() || !prueba.Registrar_con_Movil() || !prueba.Arrancar_Servidores(_ESCENARIO)) {
         std::fprintf(stderr, "no se pudo preparar la instalación\n");
         return 1;
     }

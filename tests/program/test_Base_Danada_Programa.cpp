@@ -27,10 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(prueba.Instalar());
-        ASSERT_TRUE(prueba.Registrar_con_Datos());
-        ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
-            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
-        }));
+        ASSERT_TRUE(prueba.Registrar_con_Movil());
     }
 
     QString Fichero() const { return prueba.Instalacion() + QStringLiteral("/ORVALIS.FDB"); }

@@ -60,10 +60,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(prueba.Instalar());
-        ASSERT_TRUE(prueba.Registrar_con_Datos());
-        ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
-            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
-        }));
+        ASSERT_TRUE(prueba.Registrar_con_Movil());
         // La primera dirección, la que falla; la segunda, la sana.
         QFile ini(prueba.Instalacion() + QStringLiteral("/orvalis.ini"));
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -29,10 +29,7 @@ protected:
         ASSERT_TRUE(servidor.Arrancar());
         ASSERT_TRUE(
             prueba.Instalar(servidor.Ubicacion(QStringLiteral("ORVALIS.FDB")), servidor.Contrasena()));
-        ASSERT_TRUE(prueba.Registrar_con_Datos());
-        ASSERT_TRUE(prueba.Preparar_Base([](TF_Consultas_BD &bd) {
-            return tipo_programa_prueba::Insertar_Movil(bd, QStringLiteral("600111222"), 1);
-        }));
+        ASSERT_TRUE(prueba.Registrar_con_Movil());
         ASSERT_TRUE(prueba.Arrancar_Servidores(_ESCENARIO));
     }
 
