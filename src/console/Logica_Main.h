@@ -9,6 +9,7 @@
 #include "Consultas_BD.h"
 #include "Estado_Alarma.h"
 #include "Formulario_Configuracion.h"
+#include "Hilo_Calentamiento.h"
 #include "Hilo_Conexion_Alerta.h"
 #include "Resultado_Alerta.h"
 
@@ -140,8 +141,12 @@ public:
     // adelanta trabajo de la primera alerta (Preparar_Alerta) queda para después.
     void FormCreate(bool preparar_alerta = true);
     // Adelanta el trabajo de la próxima alerta: sus sentencias preparadas, las claves de sus
-    // entregas y los destinatarios leídos. Sin él la alerta sale igual, por el camino general.
+    // entregas y los destinatarios leídos; la primera vez, también lo que el primer trabajador
+    // del proceso pagaría por ser el primero (tipo_hilo_calentamiento), al que se espera poco.
+    // Sin él la alerta sale igual, por el camino general.
     void Preparar_Alerta();
+    // El trabajador que arrancó el primer Preparar_Alerta, o ninguno.
+    tipo_hilo_calentamiento *Calentamiento() { return calentamiento.get(); }
     // La ventana se muestra. Con la lista de móviles vacía devuelve true: la ventana debe
     // mostrar el panel de guía. Si viene de fuera, pregunta enseguida por la aceptación.
     bool FormShow(bool lista_de_moviles_vacia);
@@ -326,4 +331,6 @@ private:
     bool venimos_de_fuera = true;
     // Filas de entrega de las alertas enviadas sin poder guardarse, por clave de alerta.
     QHash<std::int32_t, std::vector<tipo_al_ldalertas>> alertas_sin_guardar;
+    // El trabajador que adelanta lo que paga el primero; se arranca una sola vez.
+    std::unique_ptr<tipo_hilo_calentamiento> calentamiento;
 };

@@ -8,11 +8,16 @@
 #include "NXA_Alerta_PC_Servidor_Alerta.h"
 #include "Registro_Diagnostico.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
 
 using enum tipo_temporizador_main;
 
 namespace {
+
+// Lo que se espera al trabajador que adelanta lo que paga el primero (unos milisegundos).
+constexpr int _ESPERA_CALENTAMIENTO = 100; // ms
 
 bool Pendiente_de_Entrega(std::int16_t estado)
 {
@@ -63,7 +68,16 @@ void Logica_Main::Guardar_Alertas_Sin_Guardar()
 
 void Logica_Main::Preparar_Alerta()
 {
+    // El trabajador que no habla con nadie va a la vez que la base. Si tarda más de lo que se le
+    // espera, sigue solo: nada de la alerta depende de él.
+    const bool calentar = !calentamiento;
+    if (calentar) {
+        calentamiento = std::make_unique<tipo_hilo_calentamiento>();
+        calentamiento->start();
+    }
     bd.Preparar_Alerta(_NUMERO_MAXIMO_DE_NUMEROS);
+    if (calentar)
+        calentamiento->wait(QDeadlineTimer(_ESPERA_CALENTAMIENTO));
 }
 
 // ---------------------------------------------------------------- alerta real

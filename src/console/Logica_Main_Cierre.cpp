@@ -41,6 +41,10 @@ void Logica_Main::Cerrar()
     for (tipo_conversacion *conversacion :
          {&alerta_real, &confirmaciones, &alertas_antiguas, &estado_alertas})
         Liberar(*conversacion);
+    if (calentamiento) {
+        calentamiento->Terminate();
+        calentamiento->wait();
+    }
     respuestas_lote_guardadas = 0;
     Ultimo_Guardado();
     alertas_pendientes_de_confirmar_entregas.clear();

@@ -228,11 +228,15 @@ struct tipo_hilo_servidor::tipo_reparto_en_curso {
             hilo.Añadir_a_Memo(QStringLiteral("Enviando: ") + traza);
         intento.fase = tipo_fase::Enviado;
         intento.reloj.restart();
-        if (intento.socket->write(trama) != trama.size()) {
-            qCInfo(log_hilos, "No se puede enviar a %s: %s", qPrintable(intento.destino),
-                   qPrintable(intento.socket->errorString()));
-            Acabar(intento, tipo_estado_direccion::fallida, texto_error_envio);
+        if (intento.socket->write(trama) == trama.size()) {
+            // La trama sale ya, sin esperar a la próxima vuelta del bucle de eventos; lo que no
+            // quepa ahora sale después, con el bucle.
+            intento.socket->flush();
+            return;
         }
+        qCInfo(log_hilos, "No se puede enviar a %s: %s", qPrintable(intento.destino),
+               qPrintable(intento.socket->errorString()));
+        Acabar(intento, tipo_estado_direccion::fallida, texto_error_envio);
     }
 
     void Llegan_Datos(tipo_intento &intento)

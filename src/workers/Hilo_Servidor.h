@@ -169,6 +169,10 @@ protected:
     bool Recibir_Respuesta(tipo_memory_stream &mensaje, const QString &texto_sin_respuesta,
                            const QString &prefijo = QStringLiteral("Responde: "));
 
+    // Conecta IdTCP_Cliente con una dirección: como mucho _TIEMPO_MAXIMO_CONEXION, o hasta que
+    // se pida terminar. true si ha conectado.
+    bool Conectar_Direccion(const QString &host, quint16 puerto);
+
     // Cierra y libera la conexión (al acabar la conversación).
     void Cerrar_Conexion();
     bool Conexion_Abierta() const;
@@ -186,7 +190,6 @@ private:
 
     void run() final;
     bool Entregar(QObject *contexto, std::function<void()> procedimiento);
-    bool Conectar_Direccion(const QString &host, quint16 puerto);
 
     tipo_memo_info *const memo;
     tipo_shape_led *const led;

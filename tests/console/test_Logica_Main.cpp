@@ -1,5 +1,6 @@
 // La lógica de la consola sobre una base de datos real y los servidores de prueba en
-// 127.0.0.110 (127.0.0.111 no tiene servidor; 127.0.0.112 es un servidor con guion).
+// 127.0.0.110 (127.0.0.111 no tiene servidor; 127.0.0.112 y 127.0.0.240 son servidores con
+// guion).
 
 #include "Ayudas_Consola.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr char _DIRECCION[] = "127.0.0.110";
 constexpr char _SIN_SERVIDOR[] = "127.0.0.111";
 constexpr char _DIRECCION_GUION[] = "127.0.0.112";
+constexpr char _DIRECCION_UNA_CONEXION[] = "127.0.0.240";
 
 tipo_escenario Escenario(const QMap<QString, qint16> &estados_finales = {})
 {
@@ -768,6 +770,66 @@ TEST_F(Logica_Main_Prueba, ElResultadoSeTomaEnCuantoAcabaElTrabajador)
     EXPECT_FALSE(logica->Hay_Hilos());
     EXPECT_TRUE(Contiene(logica->Alertas_Pendientes(), id));
     EXPECT_EQ(bd().Consulta_T_AL_Alertas(id).estado_alerta, _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+}
+
+// Lo que adelanta la primera alerta no habla con el servicio: la única conexión que atiende su
+// servidor (uno que atiende una sola) es la de la alerta, con su 2301. Sin nada adelantado, la
+// alerta sale igual. El trabajador que adelanta lo que paga el primero se arranca una sola vez,
+// no tras cada alerta.
+TEST_F(Logica_Main_Prueba, LoQueAdelantaLaPrimeraAlertaNoHablaConElServicio)
+{
+    const QString direccion = QString::fromLatin1(_DIRECCION_UNA_CONEXION);
+    Fijar_Direcciones(direccion, direccion);
+    Añadir_Movil(QStringLiteral("600111222"));
+    const struct {
+        const char *nombre;
+        bool preparar;
+    } casos[] = {{"preparada", true}, {"sin preparar", false}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        auto logica = std::make_unique<Logica_Main>(bd(), efectos, nullptr, nullptr, tipo_registros_main{},
+                                                    [this] { return ahora; });
+        std::atomic<int> peticiones{0}, codigo{0};
+        std::atomic<qint32> id_recibido{0};
+        {
+            tipo_servidor_guion servidor(
+                _DIRECCION_UNA_CONEXION, _PUERTO_EXTERNO__SERVIDOR_ALERTAS, [&](QTcpSocket &socket) {
+                    tipo_memory_stream peticion;
+                    if (!Recibir(socket, peticion))
+                        return;
+                    ++peticiones;
+                    const tipo_cabecera_peticion cabecera = Leer_Cabecera_Peticion(peticion);
+                    codigo = cabecera.codigo_mensaje;
+                    id_recibido = Leer_Alerta(peticion, cabecera.version_conexion).alerta.id_alerta;
+                    tipo_memory_stream respuesta;
+                    Construir_Fecha_Recepcion(
+                        respuesta,
+                        Cabecera_PC(_MENSAJE_DE_SERVIDOR_ALERTA_A_CLIENTE_ALERTA_PC__ALERTA_RECIBIDA),
+                        1700000500);
+                    Enviar(socket, respuesta);
+                });
+            ASSERT_TRUE(servidor.listo);
+            logica->FormCreate(caso.preparar);
+            tipo_hilo_calentamiento *const calentamiento = logica->Calentamiento();
+            ASSERT_EQ(calentamiento != nullptr, caso.preparar);
+            if (calentamiento) {
+                ASSERT_TRUE(Esperar_Fin(*calentamiento));
+                EXPECT_TRUE(calentamiento->Conectado());
+            }
+            Alerta_Completa(*logica);
+            // Tras la alerta se prepara la siguiente, sin otro trabajador que adelante si ya lo hubo.
+            if (calentamiento) {
+                EXPECT_EQ(logica->Calentamiento(), calentamiento);
+            }
+        }
+        EXPECT_EQ(peticiones.load(), 1);
+        EXPECT_EQ(codigo.load(), 2301);
+        EXPECT_EQ(id_recibido.load(), logica->Alerta_Activa().id_alerta);
+        EXPECT_EQ(bd().Consulta_T_AL_Alertas(logica->Alerta_Activa().id_alerta).estado_alerta,
+                  _ESTADO_ALERTA__ENTREGADA_A_SERVIDOR_ALERTA);
+        logica->Cerrar();
+        EXPECT_FALSE(logica->Hay_Hilos());
+    }
 }
 
 // El cierre llega con la respuesta a la alerta ya recibida y aún sin tomar: se guarda, y la
