@@ -190,22 +190,28 @@ protected:
         ASSERT_EQ(salir.exitCode(), 0) << salir.readAll().toStdString();
     }
 
+    // Espera a que el programa arrancado escriba `linea`, o a que termine; si la ha escrito.
+    bool Esperar_Linea(const QString &linea)
+    {
+        tipo_programa_prueba::Esperar(
+            [&] {
+                programa.programa.waitForReadyRead(5);
+                Leer_Avisos();
+                return Salida().contains(linea) || programa.programa.state() == QProcess::NotRunning;
+            },
+            120000);
+        return Salida().contains(linea);
+    }
+
     // Espera a que el programa en marcha haya instalado la versión ofrecida y lo sepa su
     // programador (la confirmación 2111 puede no llegar a un servidor de prueba que ya no la
     // espera), sin terminar.
     void Esperar_Instalada()
     {
-        ASSERT_TRUE(tipo_programa_prueba::Esperar(
-            [&] {
-                programa.programa.waitForReadyRead(50);
-                Leer_Avisos();
-                return Salida().contains(QStringLiteral("Versión nueva instalada")) ||
-                       programa.programa.state() == QProcess::NotRunning;
-            },
-            120000))
-            << Salida().toStdString();
+        const bool instalada = Esperar_Linea(QStringLiteral("Versión nueva instalada"));
         ASSERT_EQ(programa.programa.state(), QProcess::Running) << "instalar no para el programa\n"
                                                                 << Salida().toStdString();
+        ASSERT_TRUE(instalada) << Salida().toStdString();
         ASSERT_EQ(Apartados(programa.Instalacion()).size(), 1);
     }
 
@@ -213,17 +219,7 @@ protected:
     // ofrecida y se cierre por sí mismo para darle paso, sin que nadie lo cierre.
     void Esperar_Paso_Solo()
     {
-        ASSERT_TRUE(tipo_programa_prueba::Esperar(
-            [&] {
-                programa.programa.waitForReadyRead(5);
-                Leer_Avisos();
-                return Salida().contains(QStringLiteral("para dar paso a la versión nueva")) ||
-                       (programa.programa.state() == QProcess::NotRunning &&
-                        !programa.programa.waitForReadyRead(0));
-            },
-            120000))
-            << Salida().toStdString();
-        ASSERT_TRUE(Salida().contains(QStringLiteral("para dar paso a la versión nueva")))
+        ASSERT_TRUE(Esperar_Linea(QStringLiteral("para dar paso a la versión nueva")))
             << Salida().toStdString();
     }
 
