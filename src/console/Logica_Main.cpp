@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 using enum tipo_temporizador_main;
@@ -129,6 +130,22 @@ void Logica_Main::Liberar(tipo_conversacion &conversacion)
 bool Logica_Main::Hay_Hilos() const
 {
     return alerta_real.hilo || alertas_antiguas.hilo || estado_alertas.hilo || confirmaciones.hilo;
+}
+
+bool Logica_Main::Alerta_en_Camino() const
+{
+    return alerta_real.hilo || alertas_antiguas.hilo || !alertas_antiguas_pendientes_de_enviar.isEmpty() ||
+           alerta_activa_sin_guardar || !alertas_sin_guardar.isEmpty();
+}
+
+bool Logica_Main::Seguimiento_Pendiente() const
+{
+    const auto &cola = alertas_pendientes_de_confirmar_entregas;
+    return estado_alertas.hilo || !preguntas_adelantadas.isEmpty() ||
+           (ultima_alerta.hay &&
+            std::any_of(cola.cbegin(), cola.cend(), [this](const tipo_alertas_pendientes &e) {
+                return e.alerta.id_alerta == id_ultima_alerta;
+            }));
 }
 
 // ---------------------------------------------------------------- ventana

@@ -221,6 +221,13 @@ public:
     int Alertas_Sin_Guardar() const { return int(alertas_sin_guardar.size()); }
     // Algún trabajador existe todavía.
     bool Hay_Hilos() const;
+    // Una alerta va hacia el servidor: la real que está saliendo, las de la cola de reenvío con
+    // su lote, o una enviada que aún no se ha podido guardar.
+    bool Alerta_en_Camino() const;
+    // El seguimiento de la entrega de la última alerta real no ha terminado: algún móvil sin
+    // su estado final, sus preguntas adelantadas o una pregunta por las entregas en curso. Su
+    // acuse solo lo conoce esta ejecución.
+    bool Seguimiento_Pendiente() const;
 
 private:
     // Una conversación con el servidor: su registro, su trabajador, el manejador que toma su

@@ -229,6 +229,11 @@ void tipo_ventanas_programa::Conectar()
         if (recoger_datos != nullptr)
             recoger_datos->Solicitud_Sectores_Rechazada();
     };
+    // Tras instalar una versión, el programa se cierra solo en cuanto nadie lo está usando y
+    // ninguna alerta está en camino: la versión nueva toma el relevo vigilada por esta.
+    actualizaciones->Alerta_en_Camino = [this] { return main->Logica().Alerta_en_Camino(); };
+    actualizaciones->Seguimiento_Pendiente = [this] { return main->Logica().Seguimiento_Pendiente(); };
+    actualizaciones->Dar_Paso_Version_Nueva = [this] { Cerrar(); };
 }
 
 TF_Recoger_Datos_de_Cliente &tipo_ventanas_programa::Recoger_Datos()

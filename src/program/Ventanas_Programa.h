@@ -43,8 +43,8 @@ public:
     // Muestra la única ventana del arranque y pone a todas el título de la aplicación.
     void Mostrar_Primera_Ventana();
 
-    // Fin de sesión (SIGTERM, SIGINT, SIGHUP), "Salir" del registro y `orvalis --salir`: el
-    // mismo cierre que el de la consola.
+    // Fin de sesión (SIGTERM, SIGINT, SIGHUP), "Salir" del registro, `orvalis --salir` y el
+    // relevo por una versión nueva instalada: el mismo cierre que el de la consola.
     void Cerrar();
 
     // Crear falló con una base dañada que no se pudo restaurar: el mensaje va como error crítico.

@@ -103,9 +103,9 @@ void tipo_logica_main_actualizaciones_alerta::T_Fin_Hilo_Actualizaciones_AlertaT
         Hilo_Actualizaciones_Alerta.reset();
         if (configuracion.reiniciar_alerta) {
             actualizacion_instalada = true;
-            qCInfo(
-                log_actualizaciones,
-                "Versión nueva instalada: no se programan más actualizaciones; arranca al cerrar la consola");
+            qCInfo(log_actualizaciones,
+                   "Versión nueva instalada: no se programan más actualizaciones; arranca en cuanto la "
+                   "consola no esté a la vista y ninguna alerta esté en camino");
         } else if (!resultado.entregada_a_servidor) {
             Programar_Siguiente(_INTERVALO_ACTUALIZACION_SIN_CONEXION);
         } else if (resultado.rechazado) {
@@ -116,10 +116,23 @@ void tipo_logica_main_actualizaciones_alerta::T_Fin_Hilo_Actualizaciones_AlertaT
         if (resultado.entregada_a_servidor && !resultado.rechazado)
             Entregar_Anuncios(resultado);
     }
-    // Tras instalar una versión, el temporizador sigue mientras se vea alguna ventana.
-    if (actualizacion_instalada && efectos.Alguna_Ventana_Visible && efectos.Alguna_Ventana_Visible())
+    // Sin versión instalada, o con el paso ya pedido (una sola vez), no hay nada que esperar.
+    if (!actualizacion_instalada || relevo_pedido) {
+        t_fin_actualizaciones.Parar();
+        return;
+    }
+    // Tras instalar una versión, el temporizador sigue mientras alguien puede estar usando una
+    // ventana o mientras una alerta o su seguimiento no han acabado: cerrar los cortaría.
+    const auto si = [](const std::function<bool()> &pregunta) { return pregunta && pregunta(); };
+    if (si(efectos.Alguna_Ventana_Visible) || si(efectos.Alerta_en_Camino) ||
+        si(efectos.Seguimiento_Pendiente))
         return;
     t_fin_actualizaciones.Parar();
+    relevo_pedido = true;
+    qCInfo(log_actualizaciones, "Ninguna ventana a la vista ni alerta en camino: el programa se cierra para "
+                                "dar paso a la versión nueva");
+    if (efectos.Dar_Paso_Version_Nueva)
+        efectos.Dar_Paso_Version_Nueva();
 }
 
 void tipo_logica_main_actualizaciones_alerta::Entregar_Anuncios(

@@ -1,8 +1,8 @@
 #pragma once
 // Decisiones del programador de actualizaciones, sin interfaz: cuándo corre el trabajador de
 // actualizaciones, qué hace cuando acaba (próximo ciclo, anuncios recibidos, fin de la
-// programación tras instalar una versión nueva) y las peticiones de listas de las pantallas
-// de registro y de datos del cliente, con sus tres intentos.
+// programación tras instalar una versión nueva y cuándo se le da paso) y las peticiones de
+// listas de las pantallas de registro y de datos del cliente, con sus tres intentos.
 
 #include "Hilo_Actualizaciones_Alerta.h"
 #include "Temporizador_Logico.h"
@@ -49,10 +49,16 @@ using tipo_fabrica_trabajador_actualizaciones =
 std::unique_ptr<tipo_trabajador_actualizaciones>
 Crear_Hilo_Actualizaciones_Alerta(TF_Consultas_BD &consultas, tipo_datos_actualizaciones_alerta &datos);
 
-// Lo que la lógica pide fuera de ella; uno sin poner no hace nada (y Alguna_Ventana_Visible
-// responde false).
+// Lo que la lógica pide fuera de ella; uno sin poner no hace nada (y las preguntas responden
+// false).
 struct tipo_efectos_actualizaciones {
+    // Alguna ventana del programa está en la pantalla (una minimizada no lo está).
     std::function<bool()> Alguna_Ventana_Visible;
+    // Una alerta va hacia el servidor, o sigue el seguimiento de la entrega de la última.
+    std::function<bool()> Alerta_en_Camino;
+    std::function<bool()> Seguimiento_Pendiente;
+    // Cierra el programa como su "Salir", para que la versión nueva instalada tome el relevo.
+    std::function<void()> Dar_Paso_Version_Nueva;
     std::function<void(const tipo_al_anuncios &)> Asignar_Anuncio;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Paises;
     std::function<void(bool ha_conectado)> Fin_Solicitud_Sectores;
@@ -84,6 +90,9 @@ public:
     bool Solicitud_Listado(int datos_a_pedir);
 
     void T_Temporizador_Hilo_Actualizaciones_AlertaTimer();
+    // Recoge el trabajador que ha acabado. Con una versión nueva instalada, sigue cada 2 s
+    // hasta que ninguna ventana está en la pantalla, ninguna alerta va hacia el servidor y el
+    // seguimiento de la última ha terminado; entonces se le da paso y se para.
     void T_Fin_Hilo_Actualizaciones_AlertaTimer();
     void T_Fin_Hilo_Solicitud_ListadoTimer();
 
@@ -125,6 +134,7 @@ private:
     std::uint8_t intentos_solicitud_listados = 0;
     int datos_a_pedir_listados = 0;
     bool actualizacion_instalada = false;
+    bool relevo_pedido = false; // se ha pedido dar paso a la versión nueva
 
     tipo_temporizador t_temporizador;
     tipo_temporizador t_fin_actualizaciones;

@@ -64,9 +64,17 @@ TF_Main_Actualizaciones_Alerta::TF_Main_Actualizaciones_Alerta(
             &TF_Main_Actualizaciones_Alerta::T_Fin_Hilo_Solicitud_ListadoTimer);
 
     tipo_efectos_actualizaciones efectos;
+    // La consola minimizada en la barra de tareas (sin bandeja) no está en la pantalla.
     efectos.Alguna_Ventana_Visible = [] {
         const QWidgetList ventanas = QApplication::topLevelWidgets();
-        return std::any_of(ventanas.begin(), ventanas.end(), [](const QWidget *v) { return v->isVisible(); });
+        return std::any_of(ventanas.begin(), ventanas.end(),
+                           [](const QWidget *v) { return v->isVisible() && !v->isMinimized(); });
+    };
+    efectos.Alerta_en_Camino = [this] { return Alerta_en_Camino && Alerta_en_Camino(); };
+    efectos.Seguimiento_Pendiente = [this] { return Seguimiento_Pendiente && Seguimiento_Pendiente(); };
+    efectos.Dar_Paso_Version_Nueva = [this] {
+        if (Dar_Paso_Version_Nueva)
+            Dar_Paso_Version_Nueva();
     };
     efectos.Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) {
         if (Asignar_Anuncio)

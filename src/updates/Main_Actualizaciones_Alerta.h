@@ -11,12 +11,17 @@
 //     Fin_Solicitud_Sectores(bool ha_conectado) → TF_Recoger_Datos_de_Cliente::Fin_Solicitud_Sectores
 //     Solicitud_Paises_Rechazada()   → TF_Registro::Solicitud_Paises_Rechazada
 //     Solicitud_Sectores_Rechazada() → TF_Recoger_Datos_de_Cliente::Solicitud_Sectores_Rechazada
+//     bool Alerta_en_Camino()        → Logica_Main::Alerta_en_Camino
+//     bool Seguimiento_Pendiente()   → Logica_Main::Seguimiento_Pendiente
+//     Dar_Paso_Version_Nueva()       → el cierre del programa, como su "Salir"
 // - métodos que llaman otras ventanas:
 //     Lanzar_Actualizacion()                 (datos del cliente al salir con datos cambiados)
 //     bool Solicitud_Listado(int datos_a_pedir)  1: países y ciudades (registro), 2: sectores
 //                                            (datos del cliente); false si ya hay una en curso
 // - tras instalar una versión, vg_configuracion_alerta_pc.reiniciar_alerta queda puesto y no
-//   se programan más ciclos; el reinicio lo hace la consola al cerrarse.
+//   se programan más ciclos; en cuanto ninguna ventana está en la pantalla y ninguna alerta ni
+//   su seguimiento está en camino, Dar_Paso_Version_Nueva cierra el programa, y al cerrarse
+//   arranca la versión nueva (igual que cuando lo cierra el usuario antes).
 
 #include "Logica_Main_Actualizaciones_Alerta.h"
 
@@ -47,6 +52,9 @@ public:
     std::function<void(bool ha_conectado)> Fin_Solicitud_Sectores;
     std::function<void()> Solicitud_Paises_Rechazada;
     std::function<void()> Solicitud_Sectores_Rechazada;
+    std::function<bool()> Alerta_en_Camino;
+    std::function<bool()> Seguimiento_Pendiente;
+    std::function<void()> Dar_Paso_Version_Nueva;
 
     void Lanzar_Actualizacion();
     bool Solicitud_Listado(int datos_a_pedir);

@@ -1056,6 +1056,72 @@ TEST_F(Logica_Main_Prueba, AcuseDeLaUltimaAlerta)
     }
 }
 
+// Lo que hace esperar al relevo por una versión nueva: una alerta que va hacia el servidor
+// (saliendo, o en la cola de reenvío hasta que un lote la entrega) y el seguimiento de la
+// última alerta real hasta que todos sus móviles tienen su estado final. Una alerta de antes
+// del arranque que espera su entrega no hace esperar: su seguimiento sigue desde la base.
+TEST_F(Logica_Main_Prueba, AlertaEnCaminoYSeguimientoHastaElEstadoFinal)
+{
+    struct tipo_caso {
+        const char *nombre;
+        qint16 estado_segundo; // lo que contesta el servidor por el segundo móvil
+        bool cortada;          // el servidor corta la respuesta a la alerta
+        bool pendiente_al_final;
+    };
+    const tipo_caso casos[] = {
+        {"los dos avisados", _ESTADO_LDALERTA__AVISADO, false, false},
+        {"uno sigue intentando avisar", _ESTADO_LDALERTA__INTENTANDO_AVISAR, false, true},
+        {"respuesta cortada y entregada por un lote", _ESTADO_LDALERTA__AVISADO, true, false},
+    };
+    // El de la alerta de antes del arranque, que no está en la lista, sigue sin su estado final.
+    const QString primero = QStringLiteral("600000001"), segundo = QStringLiteral("600000002"),
+                  antiguo = QStringLiteral("600000003");
+    Añadir_Movil(primero);
+    Añadir_Movil(segundo);
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Borrar_Alertas();
+        Añadir_Alerta(1, {{antiguo, _ESTADO_LDALERTA__INTENTANDO_AVISAR}});
+        tipo_escenario escenario = Escenario({{primero, _ESTADO_LDALERTA__AVISADO},
+                                              {segundo, caso.estado_segundo},
+                                              {antiguo, _ESTADO_LDALERTA__INTENTANDO_AVISAR}});
+        if (caso.cortada)
+            escenario.fallos.append({QStringLiteral("alertas"), 2301, tipo_clase_fallo::corte_a_media_trama});
+        tipo_servidores_en_marcha servidores(_DIRECCION, escenario);
+        ASSERT_TRUE(servidores.escuchando);
+        vg_datos_enviar_alertas.permitir_nueva_alerta_real = true;
+        auto logica = Crear_Logica();
+        ASSERT_EQ(logica->Alertas_Pendientes().size(), 1);
+        EXPECT_FALSE(logica->Alerta_en_Camino());
+        EXPECT_FALSE(logica->Seguimiento_Pendiente()) << "la de antes del arranque no hace esperar";
+
+        logica->L_AlertaClick();
+        EXPECT_TRUE(logica->Alerta_en_Camino()) << "saliendo";
+        ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Alerta, &Logica_Main::T_Fin_Hilo_AlertaTimer));
+        EXPECT_EQ(logica->Alerta_en_Camino(), caso.cortada) << "en la cola de reenvío";
+        if (caso.cortada) {
+            logica->T_Envio_Alertas_AntiguasTimer();
+            EXPECT_TRUE(logica->Alerta_en_Camino());
+            ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Envio_Alertas_Antiguas,
+                                         &Logica_Main::T_Fin_Hilo_Envio_Alertas_AntiguasTimer));
+            EXPECT_FALSE(logica->Alerta_en_Camino()) << "el lote la ha entregado";
+        }
+        EXPECT_TRUE(logica->Seguimiento_Pendiente()) << "ningún móvil tiene aún su estado final";
+
+        // Las dos preguntas adelantadas y la primera de las de siempre.
+        for (int pregunta = 0; pregunta < 3; ++pregunta) {
+            logica->T_Solicitar_Estado_Alertas_EntregadasTimer();
+            EXPECT_TRUE(logica->Seguimiento_Pendiente()) << "preguntando";
+            ASSERT_TRUE(Esperar_Fin_Hilo(*logica, T_Fin_Hilo_Estado_de_Alertas_Entregadas,
+                                         &Logica_Main::T_Fin_Hilo_Estado_de_Alertas_EntregadasTimer));
+        }
+        EXPECT_EQ(logica->Seguimiento_Pendiente(), caso.pendiente_al_final);
+        EXPECT_FALSE(logica->Alerta_en_Camino());
+        EXPECT_FALSE(logica->Alertas_Pendientes().isEmpty())
+            << "la de antes del arranque sigue en seguimiento";
+    }
+}
+
 TEST_F(Logica_Main_Prueba, EntregasFinalesSalenDeLaEntrada)
 {
     struct tipo_caso {

@@ -1,11 +1,12 @@
 // La actualización entera con el programa de verdad bajo un servidor X virtual: los servidores
 // de prueba ofrecen una copia del programa con una versión mayor, firmada por el editor; el
-// programa en marcha la instala y sigue. Cuando el usuario lo cierra, arranca la versión nueva
-// y termina solo cuando esta contesta; la nueva toma el servicio de systemd (MAINPID=, READY=1)
-// y borra el fichero apartado. Una versión nueva que no arranca (sale en el acto con 127 porque
-// le falta una biblioteca, o se cuelga antes de su ventana) se deshace: vuelve la anterior,
-// armada, y la fallida no se instala otra vez. Una copia alterada, de la misma versión o de otro
-// editor se rechaza y el programa sigue como estaba.
+// programa en marcha la instala y sigue. Cuando el usuario lo cierra, o por sí mismo en cuanto
+// la consola no está en la pantalla, arranca la versión nueva y termina solo cuando esta
+// contesta; la nueva toma el servicio de systemd (MAINPID=, READY=1) y borra el fichero
+// apartado. Una versión nueva que no arranca (sale en el acto con 127 porque le falta una
+// biblioteca, o se cuelga antes de su ventana) se deshace: vuelve la anterior, armada, y la
+// fallida no se instala otra vez. Una copia alterada, de la misma versión o de otro editor se
+// rechaza y el programa sigue como estaba.
 // Dirección 127.0.0.152.
 #include "Avisos_Servicio.h"
 #include "Firma_Programa.h"
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -188,23 +190,45 @@ protected:
         ASSERT_EQ(salir.exitCode(), 0) << salir.readAll().toStdString();
     }
 
+    // Espera a que el programa arrancado escriba `linea`, o a que termine; si la ha escrito.
+    bool Esperar_Linea(const QString &linea)
+    {
+        tipo_programa_prueba::Esperar(
+            [&] {
+                programa.programa.waitForReadyRead(5);
+                Leer_Avisos();
+                return Salida().contains(linea) || programa.programa.state() == QProcess::NotRunning;
+            },
+            120000);
+        return Salida().contains(linea);
+    }
+
     // Espera a que el programa en marcha haya instalado la versión ofrecida y lo sepa su
     // programador (la confirmación 2111 puede no llegar a un servidor de prueba que ya no la
     // espera), sin terminar.
     void Esperar_Instalada()
     {
-        ASSERT_TRUE(tipo_programa_prueba::Esperar(
-            [&] {
-                programa.programa.waitForReadyRead(50);
-                Leer_Avisos();
-                return Salida().contains(QStringLiteral("Versión nueva instalada")) ||
-                       programa.programa.state() == QProcess::NotRunning;
-            },
-            120000))
-            << Salida().toStdString();
+        const bool instalada = Esperar_Linea(QStringLiteral("Versión nueva instalada"));
         ASSERT_EQ(programa.programa.state(), QProcess::Running) << "instalar no para el programa\n"
                                                                 << Salida().toStdString();
+        ASSERT_TRUE(instalada) << Salida().toStdString();
         ASSERT_EQ(Apartados(programa.Instalacion()).size(), 1);
+    }
+
+    // Con la consola fuera de la pantalla, espera a que el programa en marcha instale la versión
+    // ofrecida y se cierre por sí mismo para darle paso, sin que nadie lo cierre.
+    void Esperar_Paso_Solo()
+    {
+        ASSERT_TRUE(Esperar_Linea(QStringLiteral("para dar paso a la versión nueva")))
+            << Salida().toStdString();
+    }
+
+    // La versión que se ofrece: la instalada con la revisión 77.
+    QString Version_Ofrecida() const
+    {
+        const QString instalada = Version_Programa(programa.Programa(), true, true, true);
+        return instalada.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".77.") +
+               instalada.section(QLatin1Char('.'), 3, 3);
     }
 
     // La primera copia del programa que no es `anterior`, en cuanto aparece; 0 si no aparece.
@@ -243,16 +267,14 @@ protected:
 
 TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Toma_El_Relevo_Al_Cerrar)
 {
-    const QString version_anterior = Version_Programa(programa.Programa(), true, true, true);
+    const QString version_nueva = Version_Ofrecida();
     ASSERT_TRUE(Ofrecer(Firmar_Programa(nuevo, editor.secreta)));
     tipo_avisos_servicio servicio;
     ASSERT_TRUE(servicio.listo);
     Arrancar(&servicio);
     Esperar_Instalada();
     EXPECT_EQ(Leer(programa.Programa()), nuevo);
-    EXPECT_EQ(Version_Programa(programa.Programa(), true, true, true),
-              version_anterior.section(QLatin1Char('.'), 0, 1) + QStringLiteral(".77.") +
-                  version_anterior.section(QLatin1Char('.'), 3, 3));
+    EXPECT_EQ(Version_Programa(programa.Programa(), true, true, true), version_nueva);
 
     // Al cerrarla el usuario arranca la versión nueva, que pasa la comprobación de una sola copia
     // y borra el programa apartado. La copia anterior ya soltó la base cuando la arranca. La nueva
@@ -292,6 +314,35 @@ TEST_F(Actualizacion_Programa, Una_Version_Mayor_Se_Instala_Y_Toma_El_Relevo_Al_
     EXPECT_EQ(Procesos_de(programa.Programa()), QList<qint64>{nueva});
 }
 
+// En un PC registrado nadie cierra el programa: la consola está fuera de la pantalla (aquí,
+// sin bandeja, minimizada en la barra de tareas) y nadie pide --salir. Tras instalar la
+// versión nueva se cierra solo y le da paso; la nueva queda armada. Se mide el hueco sin
+// tecla: desde que la anterior dice que se cierra hasta que `orvalis --estado` contesta
+// armada desde la nueva.
+TEST_F(Actualizacion_Programa, Con_La_Consola_Oculta_La_Version_Nueva_Toma_El_Relevo_Sola)
+{
+    const QString version_nueva = Version_Ofrecida();
+    ASSERT_TRUE(Ofrecer(Firmar_Programa(nuevo, editor.secreta)));
+    Arrancar(nullptr, {QStringLiteral("ORVALIS_PRIMERA_VENTANA_OCULTA=1")});
+    const qint64 anterior = programa.programa.processId();
+    Esperar_Paso_Solo();
+    QElapsedTimer hueco;
+    hueco.start();
+    const qint64 nueva = Otra_Copia(anterior);
+    ASSERT_NE(nueva, 0) << "no arrancó la versión nueva\n" << Salida().toStdString();
+    ASSERT_TRUE(Esperar_Armada(60000)) << Salida().toStdString();
+    const qint64 sin_tecla = hueco.elapsed();
+    std::printf("Hueco sin tecla en el relevo: %lld ms\n", static_cast<long long>(sin_tecla));
+    RecordProperty("hueco_relevo_ms", static_cast<int>(sin_tecla));
+    ASSERT_TRUE(Esperar_Fin(60000)) << Salida().toStdString();
+    EXPECT_EQ(programa.programa.exitCode(), 0) << Salida().toStdString();
+    EXPECT_EQ(Procesos_de(programa.Programa()), QList<qint64>{nueva});
+    EXPECT_EQ(Version_Programa(QStringLiteral("/proc/%1/exe").arg(nueva), true, true, true), version_nueva);
+    EXPECT_EQ(programa.Ejecutar_Otra({QStringLiteral("--estado")}).first, 0) << "armada desde la nueva";
+    EXPECT_TRUE(
+        tipo_programa_prueba::Esperar([&] { return Apartados(programa.Instalacion()).isEmpty(); }, 60000));
+}
+
 // Mientras la sesión termina no arranca nada: la versión nueva, ya en su sitio, arranca en el
 // próximo inicio.
 TEST_F(Actualizacion_Programa, Con_El_Fin_De_Sesion_La_Version_Nueva_Arranca_En_El_Proximo_Inicio)
@@ -316,9 +367,11 @@ TEST_F(Actualizacion_Programa, Con_El_Fin_De_Sesion_La_Version_Nueva_Arranca_En_
 
 // Una versión nueva firmada que no arranca: sale en el acto con 127 (le falta una biblioteca),
 // como servicio; o se cuelga antes de su ventana (aquí se detiene en cuanto aparece), sin
-// servicio. En menos de 60 s vuelve la versión anterior y queda armada; la fallida queda anotada
-// y no se instala otra vez aunque el servidor la siga ofreciendo.
-enum class tipo_fallo_nueva { Sale_127_Como_Servicio, Colgada_Sin_Servicio };
+// servicio; o sale con 127 cuando el programa, con la consola fuera de la pantalla, le ha dado
+// paso solo, sin que nadie lo cierre. En menos de 60 s vuelve la versión anterior y queda
+// armada; la fallida queda anotada y no se instala otra vez aunque el servidor la siga
+// ofreciendo.
+enum class tipo_fallo_nueva { Sale_127_Como_Servicio, Colgada_Sin_Servicio, Sale_127_Tras_Darle_Paso_Solo };
 
 class Version_Nueva_Fallida : public Actualizacion_Programa,
                               public ::testing::WithParamInterface<tipo_fallo_nueva> {};
@@ -326,24 +379,37 @@ class Version_Nueva_Fallida : public Actualizacion_Programa,
 TEST_P(Version_Nueva_Fallida, Vuelve_La_Anterior_Armada_Y_La_Fallida_No_Se_Instala_Otra_Vez)
 {
     const bool como_servicio = GetParam() == tipo_fallo_nueva::Sale_127_Como_Servicio;
-    const QByteArray ofrecido = como_servicio ? Sin_Biblioteca(nuevo) : nuevo;
+    const bool colgada = GetParam() == tipo_fallo_nueva::Colgada_Sin_Servicio;
+    const bool sola = GetParam() == tipo_fallo_nueva::Sale_127_Tras_Darle_Paso_Solo;
+    const QByteArray ofrecido = colgada ? nuevo : Sin_Biblioteca(nuevo);
     ASSERT_FALSE(ofrecido.isEmpty()) << "el programa no enlaza libsodium";
     ASSERT_TRUE(Ofrecer(Firmar_Programa(ofrecido, editor.secreta), false));
     std::optional<tipo_avisos_servicio> servicio;
     if (como_servicio) {
         ASSERT_TRUE(servicio.emplace().listo);
     }
+    const QString version_fallida = Version_Ofrecida();
     // Sin esperar 30 s a la colgada.
-    Arrancar(servicio ? &*servicio : nullptr, {QStringLiteral("ORVALIS_PLAZO_VERSION_NUEVA_MS=5000")});
-    Esperar_Instalada();
-    const QString version_fallida = Version_Programa(programa.Programa(), true, true, true);
-    const qsizetype confirmadas = programa.Recibidos(2111).size();
+    QStringList extra{QStringLiteral("ORVALIS_PLAZO_VERSION_NUEVA_MS=5000")};
+    if (sola)
+        extra << QStringLiteral("ORVALIS_PRIMERA_VENTANA_OCULTA=1");
+    Arrancar(servicio ? &*servicio : nullptr, extra);
     const qint64 anterior = programa.programa.processId();
-
     QElapsedTimer reloj;
-    reloj.start();
-    Salir();
-    if (!como_servicio) {
+    if (sola) {
+        Esperar_Paso_Solo();
+        reloj.start();
+    } else {
+        Esperar_Instalada();
+        EXPECT_EQ(Version_Programa(programa.Programa(), true, true, true), version_fallida);
+    }
+    const qsizetype confirmadas = programa.Recibidos(2111).size();
+
+    if (!sola) {
+        reloj.start();
+        Salir();
+    }
+    if (colgada) {
         const qint64 nueva = Otra_Copia(anterior);
         ASSERT_NE(nueva, 0) << Salida().toStdString();
         ::kill(static_cast<pid_t>(nueva), SIGSTOP);
@@ -385,7 +451,8 @@ TEST_P(Version_Nueva_Fallida, Vuelve_La_Anterior_Armada_Y_La_Fallida_No_Se_Insta
 
 INSTANTIATE_TEST_SUITE_P(Casos, Version_Nueva_Fallida,
                          ::testing::Values(tipo_fallo_nueva::Sale_127_Como_Servicio,
-                                           tipo_fallo_nueva::Colgada_Sin_Servicio));
+                                           tipo_fallo_nueva::Colgada_Sin_Servicio,
+                                           tipo_fallo_nueva::Sale_127_Tras_Darle_Paso_Solo));
 
 // Lo que no se instala: una copia alterada, la misma versión o la firma de otro editor.
 enum class tipo_rechazo { Alterada, Misma_Version, Otro_Editor };

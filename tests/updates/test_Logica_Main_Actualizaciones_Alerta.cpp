@@ -93,6 +93,9 @@ protected:
     {
         tipo_efectos_actualizaciones efectos;
         efectos.Alguna_Ventana_Visible = [this] { return ventana_visible; };
+        efectos.Alerta_en_Camino = [this] { return alerta_en_camino; };
+        efectos.Seguimiento_Pendiente = [this] { return seguimiento_pendiente; };
+        efectos.Dar_Paso_Version_Nueva = [this] { ++relevos; };
         efectos.Asignar_Anuncio = [this](const tipo_al_anuncios &anuncio) { anuncios.push_back(anuncio); };
         efectos.Fin_Solicitud_Paises = [this](bool ha_conectado) {
             fin_paises.push_back(ha_conectado);
@@ -153,6 +156,9 @@ protected:
     tipo_led_prueba led;
     QDateTime ahora{QDate(2024, 3, 31), QTime(15, 30, 0)};
     bool ventana_visible = true;
+    bool alerta_en_camino = false;
+    bool seguimiento_pendiente = false;
+    int relevos = 0; // veces que se ha pedido dar paso a la versión nueva
     std::vector<tipo_datos_actualizaciones_alerta> registros;
     std::vector<tipo_al_anuncios> anuncios;
     std::vector<bool> fin_paises;
@@ -296,6 +302,84 @@ TEST_F(Programador_Actualizaciones, Tras_Instalar_Una_Version_No_Se_Programa_Nad
     EXPECT_FALSE(logica->T_Temporizador_Hilo_Actualizaciones_Alerta().activo);
     EXPECT_EQ(registros.size(), 1u);
     EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta) << "la consola lo necesita al cerrarse";
+    EXPECT_EQ(relevos, 1) << "sin ventanas a la vista se da paso a la versión nueva";
+}
+
+// Cuándo se da paso a la versión nueva: solo con una versión instalada, sin ninguna ventana en
+// la pantalla, sin alerta en camino y con el seguimiento de la última acabado. Mientras no, el
+// temporizador de fin sigue y se vuelve a mirar; cuando lo que lo impedía acaba, se da paso una
+// sola vez y el temporizador se para.
+TEST_F(Programador_Actualizaciones,
+       Se_Da_Paso_A_La_Version_Nueva_Cuando_Nadie_Usa_El_Programa_Ni_Sale_Una_Alerta)
+{
+    struct tipo_caso {
+        bool instalada, ventana, alerta, seguimiento;
+        bool relevo;
+    };
+    const tipo_caso casos[] = {
+        {true, false, false, false, true},  {true, true, false, false, false},
+        {true, false, true, false, false},  {true, false, false, true, false},
+        {true, true, true, true, false},    {false, false, false, false, false},
+        {false, true, false, false, false}, {false, false, true, true, false},
+    };
+    for (const tipo_caso &caso : casos) {
+        SCOPED_TRACE(::testing::Message()
+                     << "instalada " << caso.instalada << ", ventana " << caso.ventana << ", alerta "
+                     << caso.alerta << ", seguimiento " << caso.seguimiento);
+        vg_configuracion_alerta_pc.reiniciar_alerta = false;
+        relevos = 0;
+        tipo_fabrica_falsa fabrica;
+        auto logica = Crear(fabrica.Fabrica());
+        ventana_visible = caso.ventana;
+        alerta_en_camino = caso.alerta;
+        seguimiento_pendiente = caso.seguimiento;
+        logica->T_Temporizador_Hilo_Actualizaciones_AlertaTimer();
+        tipo_resultado_falso resultado = _CORRECTA;
+        resultado.instala_version = caso.instalada;
+        fabrica.Terminar(resultado);
+        logica->T_Fin_Hilo_Actualizaciones_AlertaTimer();
+        EXPECT_EQ(relevos, caso.relevo ? 1 : 0);
+        EXPECT_EQ(logica->T_Fin_Hilo_Actualizaciones_Alerta().activo, caso.instalada && !caso.relevo);
+        // Lo mismo 2 s después: nada cambia.
+        logica->T_Fin_Hilo_Actualizaciones_AlertaTimer();
+        EXPECT_EQ(relevos, caso.relevo ? 1 : 0);
+
+        // Acaba lo que lo impedía: se da paso si hay una versión instalada, una sola vez.
+        ventana_visible = alerta_en_camino = seguimiento_pendiente = false;
+        for (int disparo = 0; disparo < 2 && logica->T_Fin_Hilo_Actualizaciones_Alerta().activo; ++disparo)
+            logica->T_Fin_Hilo_Actualizaciones_AlertaTimer();
+        EXPECT_EQ(relevos, caso.instalada ? 1 : 0);
+        EXPECT_FALSE(logica->T_Fin_Hilo_Actualizaciones_Alerta().activo);
+        EXPECT_EQ(fabrica.creados.size(), 1u) << "no se programa otro ciclo";
+    }
+}
+
+// Una ventana que vuelve a la pantalla, o una alerta que sale, antes de que se dé paso: se
+// vuelve a esperar.
+TEST_F(Programador_Actualizaciones, Una_Ventana_O_Una_Alerta_Que_Vuelven_Hacen_Esperar_Otra_Vez)
+{
+    tipo_fabrica_falsa fabrica;
+    auto logica = Crear(fabrica.Fabrica());
+    logica->T_Temporizador_Hilo_Actualizaciones_AlertaTimer();
+    tipo_resultado_falso resultado = _CORRECTA;
+    resultado.instala_version = true;
+    fabrica.Terminar(resultado);
+    struct tipo_paso {
+        bool ventana, alerta, seguimiento;
+        int relevos;
+    };
+    const tipo_paso pasos[] = {
+        {true, false, false, 0}, {false, true, false, 0}, {true, false, false, 0},
+        {false, false, true, 0}, {true, true, true, 0},   {false, false, false, 1},
+    };
+    for (const tipo_paso &paso : pasos) {
+        ventana_visible = paso.ventana;
+        alerta_en_camino = paso.alerta;
+        seguimiento_pendiente = paso.seguimiento;
+        logica->T_Fin_Hilo_Actualizaciones_AlertaTimer();
+        EXPECT_EQ(relevos, paso.relevos) << paso.ventana << paso.alerta << paso.seguimiento;
+        EXPECT_EQ(logica->T_Fin_Hilo_Actualizaciones_Alerta().activo, paso.relevos == 0);
+    }
 }
 
 // Una versión que no se instala deja el programa en uso y la programación de siempre.

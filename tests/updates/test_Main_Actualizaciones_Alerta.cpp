@@ -103,10 +103,18 @@ TEST_F(Ventana_Programador, Las_Respuestas_De_Las_Listas_Van_A_Los_Ganchos)
     EXPECT_EQ(fabrica.creados.size(), 4u);
 }
 
-// Tras instalar una versión, el fin del ciclo sigue mientras se vea alguna ventana del programa.
+// Tras instalar una versión, el fin del ciclo sigue mientras se vea alguna ventana del programa
+// (una minimizada en la barra de tareas no se ve), sale una alerta o sigue su seguimiento;
+// después cierra el programa para dar paso a la versión nueva, una vez.
 TEST_F(Ventana_Programador, Tras_Instalar_Espera_A_Que_No_Se_Vea_Ninguna_Ventana)
 {
     TF_Main_Actualizaciones_Alerta ventana(bd(), nullptr, fabrica.Fabrica());
+    bool alerta = false;
+    bool seguimiento = false;
+    int relevos = 0;
+    ventana.Alerta_en_Camino = [&] { return alerta; };
+    ventana.Seguimiento_Pendiente = [&] { return seguimiento; };
+    ventana.Dar_Paso_Version_Nueva = [&] { ++relevos; };
     QWidget consola;
     consola.show();
     ventana.T_Temporizador_Hilo_Actualizaciones_AlertaTimer();
@@ -114,12 +122,39 @@ TEST_F(Ventana_Programador, Tras_Instalar_Espera_A_Que_No_Se_Vea_Ninguna_Ventana
     ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer();
     EXPECT_TRUE(ventana.T_Fin_Hilo_Actualizaciones_Alerta().isActive());
     EXPECT_FALSE(ventana.T_Temporizador_Hilo_Actualizaciones_Alerta().isActive());
-    ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer();
-    EXPECT_TRUE(ventana.T_Fin_Hilo_Actualizaciones_Alerta().isActive());
-    consola.hide();
-    ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer();
-    EXPECT_FALSE(ventana.T_Fin_Hilo_Actualizaciones_Alerta().isActive());
-    EXPECT_FALSE(ventana.T_Temporizador_Hilo_Actualizaciones_Alerta().isActive());
+
+    enum class tipo_consola { Vista, Minimizada, Oculta };
+    struct tipo_paso {
+        tipo_consola consola;
+        bool alerta, seguimiento;
+        int relevos;
+    };
+    const tipo_paso pasos[] = {
+        {tipo_consola::Vista, false, false, 0},      {tipo_consola::Minimizada, true, false, 0},
+        {tipo_consola::Oculta, false, true, 0},      {tipo_consola::Vista, false, false, 0},
+        {tipo_consola::Minimizada, false, false, 1}, {tipo_consola::Oculta, false, false, 1},
+    };
+    for (const tipo_paso &paso : pasos) {
+        SCOPED_TRACE(::testing::Message() << "consola " << static_cast<int>(paso.consola) << ", alerta "
+                                          << paso.alerta << ", seguimiento " << paso.seguimiento);
+        switch (paso.consola) {
+        case tipo_consola::Vista:
+            consola.showNormal();
+            break;
+        case tipo_consola::Minimizada:
+            consola.showMinimized();
+            break;
+        case tipo_consola::Oculta:
+            consola.hide();
+            break;
+        }
+        alerta = paso.alerta;
+        seguimiento = paso.seguimiento;
+        ventana.T_Fin_Hilo_Actualizaciones_AlertaTimer();
+        EXPECT_EQ(relevos, paso.relevos);
+        EXPECT_EQ(ventana.T_Fin_Hilo_Actualizaciones_Alerta().isActive(), paso.relevos == 0);
+        EXPECT_FALSE(ventana.T_Temporizador_Hilo_Actualizaciones_Alerta().isActive());
+    }
     EXPECT_TRUE(vg_configuracion_alerta_pc.reiniciar_alerta);
 }
 
