@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
+
+#include <optional>
 
 inline QColor Color_Qt(tipo_color color)
 {
@@ -28,6 +31,8 @@ inline QRect Rect_Qt(const tipo_rectangulo &r)
 QFont Fuente_Qt(const tipo_fuente &fuente);
 tipo_fuente Fuente_de_Qt(const QFont &fuente, tipo_color color);
 
+// Un medidor vive lo que un pintado: guarda las métricas de la última letra medida, porque las
+// celdas de una rejilla o un botón repiten la misma letra y construirla cada vez cuesta.
 class tipo_medidor_qt : public tipo_medidor {
 public:
     int Ancho_Texto(const tipo_fuente &fuente, const QString &texto) const override;
@@ -35,4 +40,13 @@ public:
     int Alto_Texto_en_Ancho(const tipo_fuente &fuente, const QString &texto, int ancho,
                             bool partir_palabras) const override;
     QSize Tamaño_Foto(const tipo_foto &foto) const override; // un QImage
+
+private:
+    const QFontMetrics &Metricas(const tipo_fuente &fuente) const;
+
+    // El color no cambia las métricas: la clave lo lleva siempre negro. La proporción de la
+    // letra de la aplicación, por si cambia mientras el medidor vive.
+    mutable tipo_fuente fuente_medida;
+    mutable double proporcion_medida = 0;
+    mutable std::optional<QFontMetrics> metricas;
 };

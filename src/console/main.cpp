@@ -569,6 +569,10 @@ void TF_Main::B_MinimizarClick()
     if (dependencias.hay_bandeja()) {
         tray_icon->show();
         hide();
+        // En la bandeja no se ve: suelta su ventana del sistema y la imagen en que se pinta (unos
+        // megas de memoria mientras espera). Al volver se crean de nuevo y se pinta entera. La
+        // tecla de alerta no es de la ventana: sigue tomada.
+        destroy();
         return;
     }
     // Sin bandeja (GNOME): a la barra de tareas.

@@ -289,6 +289,9 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         int entradas = 0;
         ventana->Mostrar_Entrada = [&] { ++entradas; };
         ventana->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
+        const Qt::WindowFlags marco = ventana->windowHandle()->flags();
+        const tipo_estado_alarma estado = ventana->Estado_Alarma();
         QTimer *confirmaciones = Temporizador(*ventana, "T_Solicitar_Confirmaciones");
         EXPECT_TRUE(confirmaciones->isActive());
         EXPECT_EQ(confirmaciones->interval(), 100);
@@ -305,6 +308,10 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         EXPECT_EQ(ventana->isMinimized(), !caso.hay_bandeja);
         // En la bandeja la pregunta sigue: es también la comprobación del servidor.
         EXPECT_TRUE(confirmaciones->isActive());
+        // En la bandeja no guarda ni su ventana del sistema ni la imagen en que se pinta; en la
+        // barra de tareas las necesita para volver.
+        EXPECT_EQ(ventana->windowHandle() == nullptr, caso.hay_bandeja);
+        EXPECT_EQ(ventana->backingStore() == nullptr, caso.hay_bandeja);
 
         // Vuelta: por la bandeja (clic) o por la petición de otra copia.
         if (caso.hay_bandeja)
@@ -317,6 +324,12 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         EXPECT_EQ(ventana->isVisible(), !caso.contraseña);
         if (!caso.contraseña) {
             EXPECT_FALSE(ventana->isMinimized());
+            // Vuelve a verse entera, con su marco y con la alarma como estaba.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
+            EXPECT_EQ(ventana->windowHandle()->flags(), marco);
+            EXPECT_NE(ventana->backingStore(), nullptr);
+            EXPECT_EQ(ventana->grab().size(), ventana->size());
+            EXPECT_EQ(ventana->Estado_Alarma().armada, estado.armada);
             // Viene de fuera: se vuelve a preguntar por la aceptación.
             EXPECT_TRUE(confirmaciones->isActive());
             EXPECT_EQ(confirmaciones->interval(), 100);
