@@ -12,6 +12,14 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+QString Descripcion_Error(const QSqlError &error)
+{
+    QString texto = error.databaseText().trimmed();
+    if (texto.isEmpty())
+        texto = error.text().trimmed();
+    return texto.simplified();
+}
+
 namespace {
 
 // El motor embebido abre el fichero en exclusiva: mientras otro proceso lo tiene, la apertura

@@ -10,14 +10,6 @@
 
 #include <algorithm>
 
-QString Descripcion_Error(const QSqlError &error)
-{
-    QString texto = error.databaseText().trimmed();
-    if (texto.isEmpty())
-        texto = error.text().trimmed();
-    return texto.simplified();
-}
-
 bool Gestionar_Error_BD(int espera, const QElapsedTimer &desde)
 {
     QThread::msleep(static_cast<unsigned long>(espera));
