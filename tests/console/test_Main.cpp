@@ -289,12 +289,13 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         int entradas = 0;
         ventana->Mostrar_Entrada = [&] { ++entradas; };
         ventana->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
-        const Qt::WindowFlags marco = ventana->windowHandle()->flags();
-        const tipo_estado_alarma estado = ventana->Estado_Alarma();
+        // La pregunta por la aceptación sale a los 100 ms: se mira antes de dar vueltas al bucle.
         QTimer *confirmaciones = Temporizador(*ventana, "T_Solicitar_Confirmaciones");
         EXPECT_TRUE(confirmaciones->isActive());
         EXPECT_EQ(confirmaciones->interval(), 100);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
+        const Qt::WindowFlags marco = ventana->windowHandle()->flags();
+        const tipo_estado_alarma estado = ventana->Estado_Alarma();
 
         // Una petición de otra copia con la ventana a la vista no cambia nada.
         ventana->Restaurar_Aplicacion();
@@ -324,15 +325,15 @@ TEST_F(TF_Main_Prueba, BandejaYBarraDeTareas)
         EXPECT_EQ(ventana->isVisible(), !caso.contraseña);
         if (!caso.contraseña) {
             EXPECT_FALSE(ventana->isMinimized());
+            // Viene de fuera: se vuelve a preguntar por la aceptación.
+            EXPECT_TRUE(confirmaciones->isActive());
+            EXPECT_EQ(confirmaciones->interval(), 100);
             // Vuelve a verse entera, con su marco y con la alarma como estaba.
             ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
             EXPECT_EQ(ventana->windowHandle()->flags(), marco);
             EXPECT_NE(ventana->backingStore(), nullptr);
             EXPECT_EQ(ventana->grab().size(), ventana->size());
             EXPECT_EQ(ventana->Estado_Alarma().armada, estado.armada);
-            // Viene de fuera: se vuelve a preguntar por la aceptación.
-            EXPECT_TRUE(confirmaciones->isActive());
-            EXPECT_EQ(confirmaciones->interval(), 100);
         }
         ventana->Cerrar_Consola();
     }
